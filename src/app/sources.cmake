@@ -1,0 +1,4 @@
+target_sources(orv_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/app.h ${CMAKE_CURRENT_LIST_DIR}/app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fncts.h ${CMAKE_CURRENT_LIST_DIR}/fncts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/startup.h ${CMAKE_CURRENT_LIST_DIR}/startup.cpp)

@@ -1,0 +1,310 @@
+#include "platform/seams.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QSoundEffect>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <deque>
+
+namespace Plat {
+namespace {
+
+struct State {
+    bool test = false;
+    std::deque<int> answers;
+    std::deque<QString> fileAnswers;
+    std::function<void(const DialogRecord&)> hook;
+    QList<DialogRecord> dialogs;
+    QList<SoundRecord> sounds;
+    int beeps = 0;
+    bool soundFailure = false;
+    bool alt = false, ctrl = false, shift = false;
+    qint64 fakeTicks = 0;
+    QDateTime fakeNow;
+    QSize screen{1920, 1080};
+    bool dark = false;
+    QList<DesktopRecord> desktop;
+};
+
+// The worker thread asks for the clock and the stop sounds; a mutex keeps the records whole.
+QMutex& mutex() { static QMutex m; return m; }
+State& st() { static State s; return s; }
+
+QElapsedTimer& clock() {
+    static QElapsedTimer t = [] { QElapsedTimer e; e.start(); return e; }();
+    return t;
+}
+
+QString filterText(const QStringList& extensions) {
+    if (extensions.isEmpty()) return QString();
+    QStringList pats;
+    for (const QString& e : extensions) pats << QStringLiteral("*") + e;
+    return QStringLiteral("(") + pats.join(QLatin1Char(' ')) + QStringLiteral(")");
+}
+
+void record(const DialogRecord& r) {
+    std::function<void(const DialogRecord&)> hook;
+    {
+        QMutexLocker l(&mutex());
+        st().dialogs.append(r);
+        hook = st().hook;
+    }
+    if (hook) hook(r);
+}
+
+}  // namespace
+
+void setTestMode(bool on) { QMutexLocker l(&mutex()); st().test = on; }
+bool testMode() { QMutexLocker l(&mutex()); return st().test; }
+
+void resetFakes() {
+    QMutexLocker l(&mutex());
+    const bool t = st().test;
+    st() = State{};
+    st().test = t;
+}
+
+// ---- Dialogs ----------------------------------------------------------------
+
+int messageDialog(QWidget* owner, const QString& message, const QString& explanation,
+                  const QString& action, const QString& cancel, const QString& alternate, int icon) {
+    if (testMode()) {
+        DialogRecord r;
+        r.kind = DialogKind::Message;
+        r.message = message;
+        r.explanation = explanation;
+        r.buttons = {action, cancel, alternate};
+        r.icon = icon;
+        record(r);
+        QMutexLocker l(&mutex());
+        if (st().answers.empty()) return 0;
+        const int a = st().answers.front();
+        st().answers.pop_front();
+        return a;
+    }
+    QMessageBox box(owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.setInformativeText(explanation);
+    switch (icon) {
+        case 1: box.setIcon(QMessageBox::Warning); break;
+        case 2: box.setIcon(QMessageBox::Question); break;
+        case 3: box.setIcon(QMessageBox::Critical); break;
+        default: box.setIcon(QMessageBox::Information); break;
+    }
+    QPushButton* bAction = action.isEmpty() ? nullptr : box.addButton(action, QMessageBox::AcceptRole);
+    QPushButton* bCancel = cancel.isEmpty() ? nullptr : box.addButton(cancel, QMessageBox::RejectRole);
+    QPushButton* bAlt = alternate.isEmpty() ? nullptr : box.addButton(alternate, QMessageBox::DestructiveRole);
+    if (bAction) box.setDefaultButton(bAction);
+    if (bCancel) box.setEscapeButton(bCancel);
+    box.exec();
+    QAbstractButton* c = box.clickedButton();
+    if (c && c == bAction) return 1;
+    if (c && c == bCancel) return 2;
+    if (c && c == bAlt) return 3;
+    return 0;
+}
+
+void messageBox(const QString& text) {
+    if (testMode()) {
+        DialogRecord r;
+        r.kind = DialogKind::Box;
+        r.message = text;
+        record(r);
+        return;
+    }
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.exec();
+}
+
+QString openFileDialog(QWidget* owner, const QString& title, const QStringList& extensions,
+                       const QString& initial) {
+    if (testMode()) {
+        DialogRecord r;
+        r.kind = DialogKind::Open;
+        r.title = title;
+        r.path = initial;
+        r.filter = extensions;
+        record(r);
+        QMutexLocker l(&mutex());
+        if (st().fileAnswers.empty()) return QString();
+        QString a = st().fileAnswers.front();
+        st().fileAnswers.pop_front();
+        return a;
+    }
+    return QFileDialog::getOpenFileName(owner, title, initial, filterText(extensions));
+}
+
+QString saveFileDialog(QWidget* owner, const QString& title, const QStringList& extensions,
+                       const QString& initialDir, const QString& suggestedName) {
+    const QString start = initialDir.isEmpty() ? suggestedName
+                                               : initialDir + QLatin1Char('/') + suggestedName;
+    if (testMode()) {
+        DialogRecord r;
+        r.kind = DialogKind::Save;
+        r.title = title;
+        r.path = start;
+        r.filter = extensions;
+        record(r);
+        QMutexLocker l(&mutex());
+        if (st().fileAnswers.empty()) return QString();
+        QString a = st().fileAnswers.front();
+        st().fileAnswers.pop_front();
+        return a;
+    }
+    // The program asks its own "replace?" questions and deletes the target itself.
+    return QFileDialog::getSaveFileName(owner, title, start, filterText(extensions), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+void queueDialogAnswer(int button) { QMutexLocker l(&mutex()); st().answers.push_back(button); }
+void queueFileAnswer(const QString& path) { QMutexLocker l(&mutex()); st().fileAnswers.push_back(path); }
+int pendingDialogAnswers() { QMutexLocker l(&mutex()); return int(st().answers.size()); }
+void setDialogHook(std::function<void(const DialogRecord&)> hook) { QMutexLocker l(&mutex()); st().hook = std::move(hook); }
+QList<DialogRecord> dialogRecords() { QMutexLocker l(&mutex()); return st().dialogs; }
+void clearDialogRecords() { QMutexLocker l(&mutex()); st().dialogs.clear(); }
+
+// ---- Sounds -----------------------------------------------------------------
+
+bool playSound(const QString& resource, int volume, bool wait) {
+    if (testMode()) {
+        QMutexLocker l(&mutex());
+        if (st().soundFailure) return false;
+        st().sounds.append({resource, volume, st().fakeTicks});
+        return true;
+    }
+    if (QThread::currentThread() != qApp->thread()) {
+        // Sounds belong to the main thread; the worker's requests are queued there.
+        QMetaObject::invokeMethod(qApp, [resource, volume] { playSound(resource, volume, false); },
+                                  Qt::QueuedConnection);
+        return true;
+    }
+    static QHash<QString, QSoundEffect*> effects;
+    QSoundEffect*& fx = effects[resource];
+    if (!fx) {
+        fx = new QSoundEffect(qApp);
+        fx->setSource(QUrl(QStringLiteral("qrc") + resource));
+    }
+    if (fx->status() == QSoundEffect::Error) return false;
+    fx->setVolume(qBound(0, volume, 100) / 100.0);
+    fx->play();
+    if (wait) {
+        // Wait for the end without handling user input meanwhile; give up after 5 s.
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(fx, &QSoundEffect::playingChanged, &loop, [&loop, fx] {
+            if (!fx->isPlaying()) loop.quit();
+        });
+        QObject::connect(fx, &QSoundEffect::statusChanged, &loop, [&loop, fx] {
+            if (fx->status() == QSoundEffect::Error) loop.quit();
+        });
+        guard.start(5000);
+        if (fx->isPlaying() || fx->status() == QSoundEffect::Loading)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return fx->status() != QSoundEffect::Error;
+}
+
+void beep() {
+    if (testMode()) { QMutexLocker l(&mutex()); ++st().beeps; return; }
+    QApplication::beep();
+}
+
+QList<SoundRecord> soundRecords() { QMutexLocker l(&mutex()); return st().sounds; }
+int beepCount() { QMutexLocker l(&mutex()); return st().beeps; }
+void clearSoundRecords() { QMutexLocker l(&mutex()); st().sounds.clear(); st().beeps = 0; }
+void setFakeSoundFailure(bool fail) { QMutexLocker l(&mutex()); st().soundFailure = fail; }
+
+// ---- Keyboard -----------------------------------------------------------------
+
+static Qt::KeyboardModifiers mods() { return QGuiApplication::queryKeyboardModifiers(); }
+bool altKey() { if (testMode()) { QMutexLocker l(&mutex()); return st().alt; } return mods() & Qt::AltModifier; }
+bool ctrlKey() { if (testMode()) { QMutexLocker l(&mutex()); return st().ctrl; } return mods() & Qt::ControlModifier; }
+bool shiftKey() { if (testMode()) { QMutexLocker l(&mutex()); return st().shift; } return mods() & Qt::ShiftModifier; }
+void setFakeKeys(bool alt, bool ctrl, bool shift) {
+    QMutexLocker l(&mutex());
+    st().alt = alt; st().ctrl = ctrl; st().shift = shift;
+}
+
+// ---- Clock --------------------------------------------------------------------
+
+qint64 ticks() {
+    if (testMode()) { QMutexLocker l(&mutex()); return st().fakeTicks; }
+    return clock().elapsed() * 60 / 1000;
+}
+QDateTime now() {
+    if (testMode()) {
+        QMutexLocker l(&mutex());
+        if (st().fakeNow.isValid()) return st().fakeNow;
+    }
+    return QDateTime::currentDateTime();
+}
+void sleepTicks(qint64 n) {
+    if (n <= 0) return;
+    if (testMode()) { advanceFakeTicks(n); return; }
+    QThread::msleep(quint64(n) * 1000 / 60 + 1);
+}
+void setFakeTicks(qint64 t) { QMutexLocker l(&mutex()); st().fakeTicks = t; }
+void advanceFakeTicks(qint64 n) { QMutexLocker l(&mutex()); st().fakeTicks += n; }
+void setFakeNow(const QDateTime& t) { QMutexLocker l(&mutex()); st().fakeNow = t; }
+
+// ---- Screen -------------------------------------------------------------------
+
+QSize screenSize() {
+    if (testMode()) { QMutexLocker l(&mutex()); return st().screen; }
+    if (QScreen* s = QGuiApplication::primaryScreen()) return s->size();
+    return {};
+}
+bool darkMode() {
+    if (testMode()) { QMutexLocker l(&mutex()); return st().dark; }
+    // Qt 6.4 has no colour-scheme query: a window colour darker than its text means dark mode.
+    const QPalette p = QGuiApplication::palette();
+    return p.color(QPalette::Window).lightness() < p.color(QPalette::WindowText).lightness();
+}
+void setFakeScreenSize(const QSize& s) { QMutexLocker l(&mutex()); st().screen = s; }
+void setFakeDarkMode(bool dark) { QMutexLocker l(&mutex()); st().dark = dark; }
+
+// ---- Desktop ------------------------------------------------------------------
+
+bool openUrl(const QUrl& url) {
+    if (testMode()) { QMutexLocker l(&mutex()); st().desktop.append({QStringLiteral("url"), url.toString()}); return true; }
+    return QDesktopServices::openUrl(url);
+}
+
+bool revealFile(const QString& path) {
+    if (testMode()) { QMutexLocker l(&mutex()); st().desktop.append({QStringLiteral("reveal"), path}); return true; }
+    const QFileInfo fi(path);
+    // The freedesktop file manager interface selects the file; no shell is involved.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded)} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() == QDBusMessage::ReplyMessage) return true;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absolutePath()));
+}
+
+QList<DesktopRecord> desktopRecords() { QMutexLocker l(&mutex()); return st().desktop; }
+void clearDesktopRecords() { QMutexLocker l(&mutex()); st().desktop.clear(); }
+
+}  // namespace Plat

@@ -1,0 +1,1 @@
+target_sources(orv_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/interfaceth.h)

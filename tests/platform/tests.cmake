@@ -1,0 +1,1 @@
+orv_add_test(test_seams SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_seams.cpp)
