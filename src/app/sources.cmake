@@ -1,5 +1,3 @@
-target_sources(orv_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/localisation.h ${CMAKE_CURRENT_LIST_DIR}/localisation.cpp)
 target_sources(orv_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/app.h ${CMAKE_CURRENT_LIST_DIR}/app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fncts.h ${CMAKE_CURRENT_LIST_DIR}/fncts.cpp

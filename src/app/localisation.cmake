@@ -1,0 +1,2 @@
+target_sources(orv_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/localisation.h ${CMAKE_CURRENT_LIST_DIR}/localisation.cpp)
