@@ -16,14 +16,4 @@ App* App::instance() { return g_app; }
 
 void App::registerApp() { g_app = this; }
 
-void App::Event_Opening() {
-    Fncts::DefAppEncod = TextEncoding::utf8();
-    Fncts::AlocaleProg.clear();
-    CreerEncodTab();
-}
-
-void App::CreerEncodTab() {
-    for (int i = 0; i < TextEncoding::memberCount(); ++i) EncodFich.append(TextEncoding::member(i));
-}
-
 void App::Event_MenuBarSelected() {}
