@@ -1,8 +1,6 @@
-#include <QApplication>
-
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
-    QApplication qapp(argc, argv);
+    OrvApplication qapp(argc, argv);
     return Startup::run();
 }

@@ -1,6 +1,9 @@
 #include "mainwindow/canvas.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QtMath>
 
@@ -18,6 +21,51 @@ void Canvas::leaveEvent(QEvent*) { if (onMouseExit) onMouseExit(); }
 void Canvas::keyPressEvent(QKeyEvent* e) {
     if (onKeyDown && onKeyDown(e->text())) { e->accept(); return; }
     QWidget::keyPressEvent(e);
+}
+
+DropZone::DropZone(QWidget* zone) : QObject(zone), zone_(zone) { zone->installEventFilter(this); }
+
+void DropZone::AcceptFileDrop() { zone_->setAcceptDrops(true); }
+
+QStringList DropZone::Items(const QMimeData* data) {
+    QStringList out;
+    if (!data) return out;
+    for (const QUrl& u : data->urls()) out.append(u.isLocalFile() ? u.toLocalFile() : QString());
+    return out;
+}
+
+bool DropZone::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != zone_) return false;
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* e = static_cast<QDragEnterEvent*>(event);
+        if (!e->mimeData()->hasUrls() || (onDragEnter && onDragEnter(Items(e->mimeData())))) {
+            e->ignore();
+        } else {
+            e->acceptProposedAction();
+        }
+        return true;
+    }
+    case QEvent::DragMove:
+        static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+        return true;
+    case QEvent::DragLeave:
+        if (onDragExit) onDragExit();
+        return true;
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        e->acceptProposedAction();
+        // The handler may open modal dialogs: it runs after the drop is over, so the file
+        // manager that sent the drag is not kept waiting.
+        if (onDrop) {
+            QMetaObject::invokeMethod(
+                this, [this, items = Items(e->mimeData())] { if (onDrop) onDrop(items); }, Qt::QueuedConnection);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent) {}

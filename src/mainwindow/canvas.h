@@ -1,9 +1,11 @@
 #pragma once
 // A plain drawing surface whose events are handed to the window's handlers.
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
+class QMimeData;
 class QPainter;
 
 class Canvas : public QWidget {
@@ -20,6 +22,27 @@ protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void keyPressEvent(QKeyEvent* e) override;
+};
+
+// Hands the file drags and drops of a widget (a canvas or the file group box) to the
+// window's handlers. A drag is taken when it brings files and onDragEnter, if set, does not
+// refuse it (true refuses). The widget takes drags only once AcceptFileDrop() was called.
+class DropZone : public QObject {
+    Q_OBJECT
+public:
+    explicit DropZone(QWidget* zone);
+    void AcceptFileDrop();
+    std::function<bool(const QStringList& items)> onDragEnter;
+    std::function<void()> onDragExit;
+    std::function<void(const QStringList& items)> onDrop;
+    // The dragged items as local paths, in drag order; "" for an item that is no local file.
+    static QStringList Items(const QMimeData* data);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* zone_;
 };
 
 // The busy indicator shown while a batch runs.

@@ -1,8 +1,20 @@
 #include "mainwindow/winmain.h"
 
+#include <QEvent>
+#include <QHash>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "app/app.h"
+#include "mainwindow/fncts_ui.h"
+
 namespace {
 WinMain* g_win = nullptr;
-}
+
+// The design size of the content area, from which the locked sides keep their distance.
+constexpr int kLargeurDessin = 660;
+constexpr int kHauteurDessin = 600;
+}  // namespace
 
 WinMain* WinMain::instance() {
     if (!g_win) {
@@ -17,14 +29,86 @@ WinMain* WinMain::existing() { return g_win; }
 
 WinMain::WinMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("WinMain"));
-    setWindowTitle(QStringLiteral("Orvandel"));
+    Layout();
     CreateControls();
+    ConnectHandlers();
+    ControlsOpening();
 }
 
 WinMain::~WinMain() {
     if (g_win == this) g_win = nullptr;
 }
 
-void WinMain::CreateControls() {}
+void WinMain::Layout() {
+    // The window paints the white it is given, with black text, in both appearances: the
+    // labels' fixed black text then stays readable on a dark desktop too.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
+    pal.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x00));
+    setPalette(pal);
+    setAutoFillBackground(true);
 
-void WinMain::Event_Opening() { show(); }
+    Contenu_ = new QWidget(this);
+    Fncts::MarquerContenu(Contenu_);
+    Contenu_->setMinimumSize(660, 450);
+    Contenu_->setMaximumSize(1800, 32000);
+    Contenu_->installEventFilter(this);
+    auto* disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+    // The window's limits are those of its content area plus the menu bar.
+    disposition->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    disposition->addWidget(Contenu_);
+    // The application's menu bar stands above the content area.
+    if (App* app = App::instance(); app && app->MenuBar) disposition->setMenuBar(app->MenuBar.data());
+
+    setWindowTitle(QStringLiteral("Orvandel"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    resize(kLargeurDessin, kHauteurDessin);
+}
+
+void WinMain::Dessiner(QWidget* w, int left, int top, int width, int height, int verrous) {
+    const QRect r(left, top, width, height);
+    Dessins_.append({w, r, verrous});
+    // A control inside the group box is placed from the box's own corner.
+    QPoint origine(0, 0);
+    for (const Dessin& d : std::as_const(Dessins_)) {
+        if (d.w == w->parentWidget()) origine = d.r.topLeft();
+    }
+    w->setGeometry(r.translated(-origine));
+}
+
+void WinMain::PlacerControles() {
+    const int dW = Contenu_->width() - kLargeurDessin;
+    const int dH = Contenu_->height() - kHauteurDessin;
+    QHash<QWidget*, QRect> places;
+    for (const Dessin& d : std::as_const(Dessins_)) {
+        QRect r = d.r;
+        if ((d.verrous & VG) && (d.verrous & VD)) r.setWidth(r.width() + dW);
+        else if (d.verrous & VD) r.moveLeft(r.left() + dW);
+        if ((d.verrous & VH) && (d.verrous & VB)) r.setHeight(r.height() + dH);
+        else if (d.verrous & VB) r.moveTop(r.top() + dH);
+        places.insert(d.w, r);
+    }
+    for (const Dessin& d : std::as_const(Dessins_)) {
+        QRect r = places.value(d.w);
+        if (d.w->parentWidget() != Contenu_) r.translate(-places.value(d.w->parentWidget()).topLeft());
+        d.w->setGeometry(r);
+    }
+}
+
+bool WinMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Contenu_ && event->type() == QEvent::Resize) {
+        PlacerControles();
+        // The design places are set before the window first shows; only a later size change
+        // is the window's resize event.
+        if (isVisible()) Event_Resized();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WinMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Event_Activated();
+}

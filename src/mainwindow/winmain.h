@@ -5,6 +5,7 @@
 // they belong to (engine/, rules/, batch/, settings/...); this class only gathers them.
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +25,7 @@ class QTableWidget;
 class QThread;
 class QTimer;
 class Canvas;
+class DropZone;
 class ProgressWheel;
 
 // The window derives from the snapshot, so the snapshot's fields are the window's own
@@ -98,7 +100,19 @@ public:
     QLabel* StTextModif = nullptr;
 
     // ---- Window: construction, layout, events (mainwindow/) ------------------------------
+    // The content area below the menu bar: it holds the drawn controls, and every design
+    // place and size is counted from its top left corner.
+    QWidget* contentArea() const { return Contenu_; }
+    void Layout();
     void CreateControls();
+    void CreateControls0();
+    void CreateControls1();
+    // Binds the controls' events to the window's handlers, once, at construction.
+    void ConnectHandlers();
+    // The controls' own opening events, raised after construction and before Event_Opening.
+    void ControlsOpening();
+    DropZone* DropZoneFichier = nullptr;  // the drags over GroupBoxFichier
+    DropZone* DropZoneMultiDD = nullptr;  // the drags over CanvasMultiDD
     void Event_Opening();
     bool Event_CancelClosing(bool appQuitting);
     bool Event_KeyDown(const QString& key);
@@ -112,14 +126,137 @@ public:
     QString StTextLire(const QString& text);
     void StTextEcrire(const QString& text);
     void AffCanvDrag(int left, int top, int width, int height);
+    // The rule list's row height, lowering Qt's minimum row height when it is below it.
+    void HauteurLignesListe(int hauteur);
+    QStringList MemRctCtrlNomHlpTgTxt;  // the help tags recorded at the opening, then their keys
+    int DefStTextSize = 0;              // the status label's normal font size, read once
+    QString RetPath;                    // the status text last written, CR LF where it was cut
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // A drawn control's design rectangle (content coordinates) and the sides it keeps.
+    enum Verrou { VG = 1, VH = 2, VD = 4, VB = 8 };
+    struct Dessin {
+        QWidget* w;
+        QRect r;
+        int verrous;
+    };
+    QList<Dessin> Dessins_;
+    QWidget* Contenu_ = nullptr;
+    void Dessiner(QWidget* w, int left, int top, int width, int height, int verrous);
+    void PlacerControles();
+
+public:
 
     // ---- Engine: conversion, preview and save (engine/) ------------------------------------
+    // The window's side of engine/conversion.h: these read the window's own snapshot and, for
+    // the file dates, App (main thread). The batch worker calls the Engine functions with its
+    // own snapshot copy instead and hands the dates back.
+    void FairePopupEoF();
+    // Decodes text.bytes as ThEncodSrc, converts line endings, applies the rules. Without a
+    // converter: the text unprocessed after "Pouet", or "" while the worker runs.
+    QString ReEncLFtexte(const EncText& text, int n);
+    QString RecherchRempl(const QString& text, int n);
+    QString ZzSpecial(const QString& text);  // hidden special mode: never switched on
+    // True on failure. Reads into TexteFichier; the dates go to App::DateCreat/DateModif.
+    bool LireFichier(const QString& file);
+    // True on failure: the target is then left as it was. Writes in ThEncodDest, with App's
+    // dates when ThDrapConsvDates.
+    bool SauvFichier(const QString& file, const QString& text);
+    // After a SauvFichier that failed because the text holds a character the destination
+    // cannot write: that character and its line (from 1). Both 0 after any other outcome.
+    char32_t EchecEcritCarac = 0;
+    int EchecEcritLigne = 0;
+    // preview and save (engine/preview_winmain.cpp; the file box and buttons in batch/singlefile.cpp)
+    // Opens and previews a file; an empty path asks for one.
+    void ActOuvrF(const QString& file);
+    // Saves the previewed conversion under a chosen name; during a batch, requests its stop.
+    void ActSauvF();
+    // Drops on the file box: the dropped items as local paths (an empty entry: an item that
+    // brings no local file).
+    void GroupBoxFichier_DropObject(const QStringList& items);
+    bool GroupBoxFichier_DragEnter(const QStringList& items);  // always false: the drag goes on
+    void GroupBoxFichier_DragExit();
+    void PushButtOuvFich_Pressed();
+    void PushButtSauvFich_Pressed();
 
     // ---- Rule list (rules/) ---------------------------------------------------------------
+    // The list box shows rows 0..n of the rule arrays. ListBoxRechRempl_Opening sets its
+    // columns and binds its cell events (edit start and end, check box toggled, background)
+    // to the four handlers below: bind nothing else of the list box. Cell access for other
+    // folders: rules/listboxcells.h.
+    void AffListeRR(int n);
+    int RetNbEltsList() const;
+    void ListBoxRechRempl_Opening();
+    void ListBoxRechRempl_CellFocusReceived(int row, int column);
+    void ListBoxRechRempl_CellFocusLost(int row, int column);
+    void ListBoxRechRempl_CellAction(int row, int column);
+    bool ListBoxRechRempl_PaintCellBackground(class QPainter& g, const QRect& cell, int row,
+                                              int column);
+    // Rule-list file: what the File menu's three commands call.
+    void SauvListeRR();
+    void LireListeRR(bool deuxFichiers);
+    // Check, sort and nesting test work on the arrays only; the callers redisplay the list.
+    bool VerifListeRR(int finNbre, bool alertes);
+    void TrierListeRR(int n);
+    bool VerifImbric(int n);
+    void CanvPtitRond_Paint(class QPainter& g);
+    // Placeholders in and out of rows 1..n around a conversion. Callers use PrepListeRRGuard
+    // (rules/prepguard.h), which makes the backward pass even when the conversion throws.
+    void PrepListeRR(int finNbre, bool forward, bool interactive);
+    void TextFieldTxtEoF_TextChanged();
+    void TextFieldTxtTab_TextChanged();
+    QString MemMeTextEoF;  // the last text each placeholder field accepted
+    QString MemMeTextTab;
+    // Editing: the rules box, the case box and the buttons "+", "-", "✓" and "⇄".
+    void CheckBoxRechRempl_ValueChanged();
+    void CheckBoxCasseSbl_ValueChanged();
+    void PushButtAdd_Pressed();
+    void PushButtSupp_Pressed();
+    void PushButtCheck_Pressed();
+    void PushButtInvCol_Pressed();
+    void TimerListBox_Action();
+    struct ImbricCache;  // the last nesting test, kept until the search texts change
+    std::shared_ptr<ImbricCache> ImbricCache_;
 
     // ---- Drops and batch (batch/) ---------------------------------------------------------
+    // Batch drop zone. Dropped items arrive as local paths, in drag order; an empty entry
+    // stands for an item that brings no local file.
+    void CanvasMultiDD_DropObject(const QStringList& items);
+    bool CanvasMultiDD_DragEnter(const QStringList& items);  // always false: the drag goes on
+    void CanvasMultiDD_DragExit();
+    void CanvasMultiDD_MouseEnter();
+    void CanvasMultiDD_MouseExit();
+    void CanvasMultiDD_Paint(class QPainter& g);
+    // Launch (main thread), worker run (on ThreadEncod, over its own copies) and the report.
+    void L_ThreadEncod();
+    void ThreadEncod_Run();
+    void TimerFinEncod_Action();
+    // The batch's share of the stop requests: Escape (and the save button) while a batch
+    // runs, and the close box's question while a batch runs. Both do nothing when idle.
+    void DemandeArretBatch();
+    void QuestionArretBatch();
+    void DemarreThreadEncod();                 // one run of the worker over the queue
+    struct BatchEtat;                          // the run being handed to the worker
+    std::shared_ptr<BatchEtat> BatchEtat_;
 
     // ---- Settings and presets (settings/) -------------------------------------------------
+    // Copies the settings controls into the snapshot; n >= 0 also rebuilds the rule arrays
+    // from rows 0..n of the list box, n < 0 leaves them alone.
+    void MemInterface(int n);
+    // Diagnostic: reports in plain boxes where the snapshot differs from the controls.
+    void CtrlMemInterf(int n);
+    // The reaction to a settings change: encoding row, snapshot, check, preview and mark.
+    void ChangeConfig(int n, bool encodingsChanged, bool listChanged, bool verify);
+    void PopupEncodSrc_SelectionChanged();
+    void PopupEncodDest_SelectionChanged();
+    void PopupEoF_SelectionChanged();
+    void CheckBoxConservDates_ValueChanged();  // also serves CheckBoxConservTypCre
+    // Up (character 30) and Down (31) step the source encoding; always false.
+    bool CanvFocus_KeyDown(const QString& key);
 
     // ---- Update check (about/) ------------------------------------------------------------
 

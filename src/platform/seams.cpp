@@ -57,6 +57,13 @@ QString filterText(const QStringList& extensions) {
     return QStringLiteral("(") + pats.join(QLatin1Char(' ')) + QStringLiteral(")");
 }
 
+// Messages join their lines with CR LF; a label would show the CR as a stray glyph.
+QString displayText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 void record(const DialogRecord& r) {
     std::function<void(const DialogRecord&)> hook;
     {
@@ -100,18 +107,21 @@ int messageDialog(QWidget* owner, const QString& message, const QString& explana
     QMessageBox box(owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
-    box.setText(message);
-    box.setInformativeText(explanation);
+    box.setText(displayText(message));
+    box.setInformativeText(displayText(explanation));
     switch (icon) {
+        case 0: box.setIcon(QMessageBox::Information); break;
         case 1: box.setIcon(QMessageBox::Warning); break;
         case 2: box.setIcon(QMessageBox::Question); break;
         case 3: box.setIcon(QMessageBox::Critical); break;
-        default: box.setIcon(QMessageBox::Information); break;
+        default: box.setIcon(QMessageBox::NoIcon); break;
     }
-    QPushButton* bAction = action.isEmpty() ? nullptr : box.addButton(action, QMessageBox::AcceptRole);
+    // Without a caption the action button keeps the standard one: there is always a way out.
+    QPushButton* bAction = action.isEmpty() ? box.addButton(QMessageBox::Ok)
+                                            : box.addButton(action, QMessageBox::AcceptRole);
     QPushButton* bCancel = cancel.isEmpty() ? nullptr : box.addButton(cancel, QMessageBox::RejectRole);
     QPushButton* bAlt = alternate.isEmpty() ? nullptr : box.addButton(alternate, QMessageBox::DestructiveRole);
-    if (bAction) box.setDefaultButton(bAction);
+    box.setDefaultButton(bAction);
     if (bCancel) box.setEscapeButton(bCancel);
     box.exec();
     QAbstractButton* c = box.clickedButton();
@@ -131,7 +141,7 @@ void messageBox(const QString& text) {
     }
     QMessageBox box;
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(displayText(text));
     box.exec();
 }
 
@@ -197,11 +207,17 @@ bool playSound(const QString& resource, int volume, bool wait) {
                                   Qt::QueuedConnection);
         return true;
     }
-    static QHash<QString, QSoundEffect*> effects;
-    QSoundEffect*& fx = effects[resource];
+    // One effect per concurrent play of a resource, so that a sound asked for again while it
+    // is still playing is heard twice, overlapping, instead of being restarted.
+    static QHash<QString, QList<QSoundEffect*>> effects;
+    QList<QSoundEffect*>& pool = effects[resource];
+    QSoundEffect* fx = nullptr;
+    for (QSoundEffect* e : pool)
+        if (!e->isPlaying()) { fx = e; break; }
     if (!fx) {
         fx = new QSoundEffect(qApp);
         fx->setSource(QUrl(QStringLiteral("qrc") + resource));
+        pool.append(fx);
     }
     if (fx->status() == QSoundEffect::Error) return false;
     fx->setVolume(qBound(0, volume, 100) / 100.0);
@@ -227,6 +243,11 @@ bool playSound(const QString& resource, int volume, bool wait) {
 
 void beep() {
     if (testMode()) { QMutexLocker l(&mutex()); ++st().beeps; return; }
+    if (QThread::currentThread() != qApp->thread()) {
+        // The worker beeps too (a text that stays invalid); the beep itself is the main thread's.
+        QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+        return;
+    }
     QApplication::beep();
 }
 

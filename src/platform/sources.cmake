@@ -1,6 +1,12 @@
 target_sources(orv_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/textencoding.h
-  ${CMAKE_CURRENT_LIST_DIR}/textencoding.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/textencoding.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/textencoding_codec.h
+  ${CMAKE_CURRENT_LIST_DIR}/textencoding_unicode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/textencoding_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/textencoding_icu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/textencoding_tables.h
+  ${CMAKE_CURRENT_LIST_DIR}/textencoding_tables.cpp)
 target_sources(orv_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/seams.h
   ${CMAKE_CURRENT_LIST_DIR}/seams.cpp)

@@ -1,0 +1,109 @@
+// Whole-batch timing: many small files converted in place.
+//   batch_bench gen DIR COUNT   makes COUNT files of 4 KB of windows-1252 text in DIR
+//   batch_bench batch DIR       converts them to UTF-8 in place with the worker's code
+//                               (validity test, processing, safe write, dates kept)
+//   batch_bench plain DIR       converts them with a plain ICU loop that overwrites each
+//                               file directly (no temporary file, no dates)
+// Each timed mode prints "<mode> <files> <seconds>".
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <unicode/ucnv.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "batch/batchrun.h"
+
+namespace {
+
+QStringList fichiers(const QString& dir) {
+    QStringList out;
+    const QDir d(dir);
+    for (const QString& name : d.entryList(QDir::Files, QDir::Name)) out << d.filePath(name);
+    return out;
+}
+
+int gen(const QString& dir, int count) {
+    QDir().mkpath(dir);
+    // Latin text with the bytes that differ between windows-1252 and Latin-1 (0x80-0x9F).
+    const QByteArray ligne("Caf\xe9 cr\xe8me br\xfbl\xe9" "e, \x9c" "uvre \x80 12,50 \x96 na\xefve fa\xe7" "ade \x85\r\n");
+    QByteArray corps;
+    while (corps.size() + ligne.size() <= 4096) corps += ligne;
+    corps += QByteArray(4096 - corps.size(), 'x');
+    for (int i = 0; i < count; ++i) {
+        QFile f(QDir(dir).filePath(QStringLiteral("f%1.txt").arg(i, 6, 10, QLatin1Char('0'))));
+        if (!f.open(QIODevice::WriteOnly) || f.write(corps) != corps.size()) return 1;
+    }
+    return 0;
+}
+
+double batch(const QStringList& files) {
+    Batch::Job job;
+    job.th.ThEncodSrc = TextEncoding::byName(u"WindowsANSI");
+    job.th.ThEncodDest = TextEncoding::byName(u"UTF8");
+    job.th.ThDrapConsvDates = true;
+    job.th.ThLBoxDrap = {false};
+    job.th.ThLBoxRech = {QStringLiteral("WindowsANSI")};
+    job.th.ThLBoxRepl = {QStringLiteral("UTF8")};
+    job.queue = files;
+    std::atomic<bool> stop{false};
+    QElapsedTimer t;
+    t.start();
+    const Batch::Result r = Batch::Run(job, stop);
+    const double s = t.nsecsElapsed() / 1e9;
+    if (!r.alert.isEmpty()) {
+        std::fprintf(stderr, "batch failed: %s\n", qPrintable(r.alert.join(QLatin1Char(' '))));
+        return -1;
+    }
+    return s;
+}
+
+double plain(const QStringList& files) {
+    UErrorCode e = U_ZERO_ERROR;
+    UConverter* from = ucnv_open("windows-1252", &e);
+    UConverter* to = ucnv_open("UTF-8", &e);
+    if (U_FAILURE(e)) return -1;
+    std::vector<char> out;
+    QElapsedTimer t;
+    t.start();
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite)) return -1;
+        const QByteArray in = f.readAll();
+        out.resize(size_t(in.size()) * 3 + 16);
+        char* target = out.data();
+        const char* source = in.constData();
+        e = U_ZERO_ERROR;
+        ucnv_convertEx(to, from, &target, out.data() + out.size(), &source, source + in.size(), nullptr,
+                       nullptr, nullptr, nullptr, true, true, &e);
+        if (U_FAILURE(e)) return -1;
+        f.seek(0);
+        const qint64 n = target - out.data();
+        if (f.write(out.data(), n) != n || !f.resize(n)) return -1;
+    }
+    const double s = t.nsecsElapsed() / 1e9;
+    ucnv_close(from);
+    ucnv_close(to);
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() == 4 && a[1] == QLatin1String("gen")) return gen(a[2], a[3].toInt());
+    if (a.size() != 3 || (a[1] != QLatin1String("batch") && a[1] != QLatin1String("plain"))) {
+        std::fprintf(stderr, "usage: batch_bench gen DIR COUNT | batch DIR | plain DIR\n");
+        return 2;
+    }
+    const QStringList files = fichiers(a[2]);
+    const double s = a[1] == QLatin1String("batch") ? batch(files) : plain(files);
+    if (s < 0) return 1;
+    std::printf("%s %lld %.3f\n", qPrintable(a[1]), static_cast<long long>(files.size()), s);
+    return 0;
+}

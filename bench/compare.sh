@@ -1,0 +1,129 @@
+#!/bin/bash
+# Whole-file conversions measured in one run, on the same generated files:
+#   orv-convert (the engine, down the road of a batch file) against uconv and iconv,
+#   and against perl -pe for search/replace rules.
+# Prints, for each case, the wall time and peak memory of every tool and the speed ratio
+# (other tool's time / orv-convert's time: above 1, orv-convert is faster), then checks
+# that the outputs agree.
+#
+# Usage: bench/compare.sh [BUILD_DIR] [SIZE_MB] [RULES_MB] [RULE_COUNT] [WORK_DIR]
+#   defaults: build 100 10 1000 (a fresh temporary folder)
+set -euo pipefail
+
+build=${1:-build}
+size_mb=${2:-100}
+rules_mb=${3:-10}
+rule_count=${4:-1000}
+work=${5:-$(mktemp -d)}
+orv="$build/bench/orv-convert"
+[ -x "$orv" ] || { echo "orv-convert not found under $build/bench" >&2; exit 2; }
+for tool in uconv iconv perl /usr/bin/time cmp; do
+  command -v "$tool" >/dev/null || { echo "$tool not found" >&2; exit 2; }
+done
+mkdir -p "$work"
+trap 'rm -f "$work"/*.txt "$work"/*.out "$work"/*.tsv "$work"/*.pl "$work"/time.log' EXIT
+
+# ---- Generated files ----------------------------------------------------------------------
+# French-like prose, lines of about 70 characters, LF endings; about 4 % of the letters
+# carry an accent, as in real French text.
+gen_latin() {  # bytes of UTF-8 text
+  perl -CO -e '
+    use utf8;
+    my @w = qw(le la les de des un une et en dans pour que qui sur avec par plus pas ce cette
+               fichier texte ligne encodage conversion page mot chose temps jour monde vie main
+               été déjà où très après même être année français garçon Noël naïve œuvre);
+    my ($n, $len, $line) = (shift, 0, "");
+    srand(11);
+    while ($len < $n) {
+      $line .= $w[int(rand(@w))] . " ";
+      if (length($line) > 68) { $line =~ s/ $/\n/; print $line; utf8::encode(my $b = $line); $len += length($b); $line = ""; }
+    }' "$1"
+}
+
+echo "Generating files in $work ..."
+gen_latin $((size_mb * 1024 * 1024)) > "$work/latin-utf8.txt"
+iconv -f UTF-8 -t WINDOWS-1252 "$work/latin-utf8.txt" > "$work/latin-1252.txt"
+# The same text with one invalid byte (0xFF) every 1,000 bytes.
+perl -e 'local $/ = \1000; while (<STDIN>) { substr($_, -1, 1) = "\xFF" if length($_) == 1000; print }' \
+  < "$work/latin-utf8.txt" > "$work/latin-utf8-bad.txt"
+gen_latin $((rules_mb * 1024 * 1024)) > "$work/rules-in.txt"
+# Rules: words of the text and words that are not in it, each replaced by another form.
+perl -CO -e '
+  use utf8;
+  my @w = qw(le la les de des un une et en dans pour que qui sur avec par plus pas ce cette
+             fichier texte ligne encodage conversion page mot chose temps jour monde vie main
+             été déjà où très après même être année français garçon Noël naïve œuvre);
+  srand(5);
+  for my $i (1 .. shift) {
+    my $s = $w[int(rand(@w))];
+    $s = $s . $w[int(rand(@w))] if $i % 3 == 0;   # often absent
+    $s = uc($s) if $i % 2;                         # the case must not matter
+    my $r = $w[int(rand(@w))] . "_" . $i;
+    print "$s\t$r\n";
+  }' "$rule_count" > "$work/rules.tsv"
+perl -CI -ne 'chomp; my ($s, $r) = split /\t/; print "s/\\Q$s\\E/$r/gi;\n"' < "$work/rules.tsv" \
+  | { echo 'use utf8;'; cat; } > "$work/rules.pl"
+
+# ---- Measuring --------------------------------------------------------------------------------
+# run NAME CMD...: runs once, stores seconds in T[NAME] and peak memory (MB) in M[NAME].
+declare -A T M
+run() {
+  local name=$1; shift
+  sync
+  /usr/bin/time -f "%e %M" -o "$work/time.log" "$@" > /dev/null
+  read -r T[$name] kb < "$work/time.log"
+  M[$name]=$((kb / 1024))
+}
+runsh() { local name=$1; shift; run "$name" bash -c "$*"; }
+ratio() { awk -v a="${T[$1]}" -v b="${T[$2]}" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+line() { printf '  %-34s %8s s %7s MB\n' "$1" "${T[$2]}" "${M[$2]}"; }
+same() { cmp -s "$1" "$2" && echo "  outputs agree" || echo "  OUTPUTS DIFFER: $1 $2"; }
+
+in=$(stat -c %s "$work/latin-utf8.txt")
+echo
+echo "1. UTF-8 to windows-1252, $((in / 1048576)) MB"
+run orv "$orv" --from UTF8 --to WindowsANSI "$work/latin-utf8.txt" "$work/1.orv.out"
+runsh uconv "uconv -f utf-8 -t windows-1252 '$work/latin-utf8.txt' > '$work/1.uconv.out'"
+runsh iconv "iconv -f UTF-8 -t WINDOWS-1252 '$work/latin-utf8.txt' > '$work/1.iconv.out'"
+line orv-convert orv; line uconv uconv; line iconv iconv
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(awk -v m="${M[orv]}" -v s="$in" 'BEGIN { printf "%.1f", m * 1048576 / s }') x the file"
+same "$work/1.orv.out" "$work/1.uconv.out"
+
+in=$(stat -c %s "$work/latin-1252.txt")
+echo
+echo "2. windows-1252 to UTF-8, $((in / 1048576)) MB"
+run orv "$orv" --from WindowsANSI --to UTF8 "$work/latin-1252.txt" "$work/2.orv.out"
+runsh uconv "uconv -f windows-1252 -t utf-8 '$work/latin-1252.txt' > '$work/2.uconv.out'"
+runsh iconv "iconv -f WINDOWS-1252 -t UTF-8 '$work/latin-1252.txt' > '$work/2.iconv.out'"
+line orv-convert orv; line uconv uconv; line iconv iconv
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(awk -v m="${M[orv]}" -v s="$in" 'BEGIN { printf "%.1f", m * 1048576 / s }') x the file"
+same "$work/2.orv.out" "$work/2.uconv.out"
+
+echo
+echo "3. windows-1252 to UTF-8 with CR LF endings (orv-convert converts the endings, the others do not)"
+run orv "$orv" --from WindowsANSI --to UTF8 --eol crlf "$work/latin-1252.txt" "$work/3.orv.out"
+runsh uconv "uconv -f windows-1252 -t utf-8 '$work/latin-1252.txt' > '$work/3.uconv.out'"
+runsh iconv "iconv -f WINDOWS-1252 -t UTF-8 '$work/latin-1252.txt' > '$work/3.iconv.out'"
+line orv-convert orv; line uconv uconv; line iconv iconv
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(awk -v m="${M[orv]}" -v s="$in" 'BEGIN { printf "%.1f", m * 1048576 / s }') x the file"
+perl -pe 's/\n/\r\n/' "$work/2.uconv.out" > "$work/3.ref.out"
+same "$work/3.orv.out" "$work/3.ref.out"
+
+echo
+echo "4. Cleaning: UTF-8 with an invalid byte every 1,000 bytes, to windows-1252 (--force)"
+T[valid]=${T[orv]:-0}
+run valid "$orv" --from UTF8 --to WindowsANSI "$work/latin-utf8.txt" "$work/4.valid.out"
+run orv "$orv" --force --from UTF8 --to WindowsANSI "$work/latin-utf8-bad.txt" "$work/4.orv.out"
+runsh uconv "uconv --from-callback skip -f utf-8 -t windows-1252 '$work/latin-utf8-bad.txt' > '$work/4.uconv.out'"
+line "orv-convert, valid file" valid; line "orv-convert, cleaning" orv; line "uconv, skipping" uconv
+echo "  cleaning costs x$(ratio orv valid) the valid conversion; speed vs uconv x$(ratio uconv orv)"
+same "$work/4.orv.out" "$work/4.uconv.out"
+
+in=$(stat -c %s "$work/rules-in.txt")
+echo
+echo "5. $rule_count case-insensitive rules on $((in / 1048576)) MB of UTF-8"
+run orv "$orv" --from UTF8 --to UTF8 --rules "$work/rules.tsv" "$work/rules-in.txt" "$work/5.orv.out"
+runsh perl "perl -CSD -p '$work/rules.pl' '$work/rules-in.txt' > '$work/5.perl.out'"
+line orv-convert orv; line "perl -pe" perl
+echo "  speed vs perl x$(ratio perl orv)"
+same "$work/5.orv.out" "$work/5.perl.out"

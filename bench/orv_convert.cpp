@@ -1,0 +1,116 @@
+// orv-convert: one file down the road of a batch file, from the command line, to measure
+// the engine against other converters and to check it by hand. A developer's tool.
+//
+//   orv-convert --from NAME --to NAME [--eol none|lf|crlf|cr] [--rules FILE] [--case]
+//               [--force] [--keep-dates] IN OUT
+//
+// NAME is a member's display name (WindowsANSI, UTF8...). FILE holds "search<TAB>replacement"
+// lines, read as UTF-8, used as enabled rule rows 1..n. OUT may be IN. Prints "written",
+// "untouched" or the failure's message; exits 0, 0 or 1 (2 for a bad command line).
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+
+#include "app/localisation.h"
+#include "engine/conversion.h"
+
+namespace {
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "orv-convert: %s\nusage: orv-convert --from NAME --to NAME [--eol none|lf|crlf|cr] [--rules FILE] "
+                 "[--case] [--force] [--keep-dates] IN OUT\n",
+                 why);
+    return 2;
+}
+
+int fail(const QString& message, const QString& detail = QString()) {
+    std::printf("%s\n", message.toUtf8().constData());
+    if (!detail.isEmpty()) std::fprintf(stderr, "%s\n", detail.toUtf8().constData());
+    return 1;
+}
+
+bool readRules(const QString& path, InterfaceTh& th) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    th.ThLBoxDrap = {false};  // the encoding row stays off
+    th.ThLBoxRech = {QString()};
+    th.ThLBoxRepl = {QString()};
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.isEmpty()) continue;
+        const qsizetype tab = line.indexOf('\t');
+        th.ThLBoxDrap << true;
+        th.ThLBoxRech << QString::fromUtf8(tab < 0 ? line : line.left(tab));
+        th.ThLBoxRepl << (tab < 0 ? QString() : QString::fromUtf8(line.mid(tab + 1)));
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    InterfaceTh th;
+    QString from, to, rules;
+    bool force = false;
+    QStringList files;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        auto value = [&]() -> QString { return i + 1 < args.size() ? args.at(++i) : QString(); };
+        if (a == u"--from") from = value();
+        else if (a == u"--to") to = value();
+        else if (a == u"--rules") rules = value();
+        else if (a == u"--case") th.ThDrapCasseSbl = true;
+        else if (a == u"--force") force = true;
+        else if (a == u"--keep-dates") th.ThDrapConsvDates = true;
+        else if (a == u"--eol") {
+            const QString e = value();
+            if (e == u"lf") th.ThPopEoF = QStringLiteral("\n");
+            else if (e == u"crlf") th.ThPopEoF = QStringLiteral("\r\n");
+            else if (e == u"cr") th.ThPopEoF = QStringLiteral("\r");
+            else if (e != u"none") return usage("--eol takes none, lf, crlf or cr");
+        } else if (a.startsWith(u"--")) return usage("unknown option");
+        else files << a;
+    }
+    if (files.size() != 2) return usage("IN and OUT are needed");
+    th.ThEncodSrc = TextEncoding::byName(from);
+    th.ThEncodDest = TextEncoding::byName(to);
+    if (!th.ThEncodSrc.hasConverter() || !th.ThEncodDest.hasConverter()) return usage("unknown or unusable encoding name");
+    th.ThDrapMemeEncod = th.ThEncodSrc == th.ThEncodDest;  // the same popup row
+    if (!rules.isEmpty()) {
+        if (!readRules(rules, th)) return usage("cannot read the rules file");
+        th.ThDrapRechRemp = true;
+    }
+    const int n = int(th.ThLBoxDrap.size()) - 1;
+
+    EncText read;
+    Engine::FileDates dates;
+    if (Engine::LireFichier(files.at(0), th.ThEncodSrc, read, dates)) return fail(Localisation::Txt_ErreurLectFich());
+    const bool empty = read.bytes.isEmpty();
+    const bool valid = th.ThEncodSrc.isValidData(read.bytes);
+    if (!valid && !force) return fail(Localisation::Txt_ErreurEncodFich());
+    if (!valid) read.bytes = Engine::cleanInvalid(read.bytes, th.ThEncodSrc);
+    // The bytes are needed again only to compare with the result; a big file is not kept twice.
+    const bool mayStayUntouched = valid && (empty || th.ThDrapMemeEncod);
+    QString decoded = th.ThEncodSrc.decode(read.bytes);
+    if (!mayStayUntouched) read.bytes = QByteArray();
+    const Engine::Converted c = Engine::process(std::move(decoded), n, th);
+    if (mayStayUntouched && (!c.changed || Engine::sameText(read, c.text, th.ThEncodSrc))) {
+        std::printf("untouched\n");
+        return 0;
+    }
+    if (c.text.isEmpty()) return fail(Localisation::Txt_ErreurEcritFich());
+    Engine::WriteFailure why;
+    if (Engine::SauvFichier(files.at(1), c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, &why)) {
+        const QString detail =
+            why.kind == Engine::WriteFailure::Unrepresentable
+                ? QStringLiteral("U+%1 cannot be written, line %2").arg(uint(why.character), 4, 16, QLatin1Char('0')).arg(why.line)
+                : why.message;
+        return fail(Localisation::Txt_ErreurEcritFich(), detail);
+    }
+    std::printf("written\n");
+    return 0;
+}

@@ -1,0 +1,6 @@
+target_sources(orv_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/batchrun.h ${CMAKE_CURRENT_LIST_DIR}/batchrun.cpp)
+target_sources(orv_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/batchlaunch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/batchdrop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/batchpaint.cpp)

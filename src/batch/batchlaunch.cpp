@@ -1,0 +1,184 @@
+// Launch of a batch, the worker's run on ThreadEncod, the end-of-batch report and the
+// batch's share of the stop requests.
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QThread>
+#include <QTimer>
+
+#include "app/app.h"
+#include "app/fncts.h"
+#include "app/localisation.h"
+#include "batch/batchrun.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/winmain.h"
+#include "platform/seams.h"
+
+// What the main thread hands to the worker when it starts it. Written only while the
+// thread is not running; the worker reads it and hands its result back by a queued call.
+struct WinMain::BatchEtat {
+    Batch::Job job;
+};
+
+namespace {
+
+constexpr int kPeriode = 10;     // first firing of the hand-back timer
+constexpr int kReport = 200;     // a postponed firing
+
+// The platform's line ending, as in every text the program puts together.
+const QString kEol = QStringLiteral("\r\n");
+
+void internalError(const QString& line) {
+    Plat::messageBox(QStringLiteral("Error ! Please contact the authors.") + kEol + line);
+}
+
+void armer(QTimer* t) {
+    t->setSingleShot(true);
+    t->start();
+}
+
+}  // namespace
+
+void WinMain::L_ThreadEncod() {
+    if (EncodEnCours) internalError(QStringLiteral("ThreadEncod, EncodEnCours should be False."));
+    else EncodEnCours = true;
+    if (Fncts::ArretUrg) {
+        internalError(QStringLiteral("ArretUrg should be False."));
+        Fncts::ArretUrg = false;
+    }
+    // An earlier batch's failure must not be reported for a batch stopped before its
+    // worker runs (the worker empties the report only when it starts).
+    TampAlerte.clear();
+    const int n = int(ThLBoxDrap.size()) - 1;
+    Fncts::DrapMenu = false;
+    App::instance()->EnableMenuBoutons();
+    TextAreaFich->clear();
+    StTextEcrire(Localisation::Txt_Attente());
+    ThreadEncod->wait();
+    ProgWheelEnc->setVisible(true);
+    PrepListeRR(n, true, false);
+    if (Fncts::ArretUrg) {
+        armer(TimerFinEncod);
+        return;
+    }
+    DemarreThreadEncod();
+}
+
+void WinMain::DemarreThreadEncod() {
+    if (!BatchEtat_) {
+        BatchEtat_ = std::make_shared<BatchEtat>();
+        // The window goes before its children, the thread among them: a run still going on
+        // is stopped and joined first, so the thread is never destroyed while it runs.
+        connect(this, &QObject::destroyed, ThreadEncod, [t = ThreadEncod] {
+            Fncts::ArretUrg = true;
+            t->wait();
+        });
+    }
+    Batch::Job& job = BatchEtat_->job;
+    job.th = static_cast<const InterfaceTh&>(*this);
+    job.queue = FichsDD;
+    // Held when the run starts: also convert files not valid in the source encoding.
+    job.force = Plat::altKey() && Plat::ctrlKey();
+    ThreadEncod->start();
+}
+
+void WinMain::ThreadEncod_Run() {
+    // Worker thread: from here on only the job copy is read, and the window is reached
+    // only through queued calls.
+    Batch::Result r;
+    try {
+        const std::shared_ptr<BatchEtat> etat = BatchEtat_;
+        QThread::msleep(10);
+        r = Batch::Run(etat->job, Fncts::ArretUrg, [this](int count) {
+            QMetaObject::invokeMethod(this, [count] { Fncts::BeepNbT(count); }, Qt::QueuedConnection);
+        });
+    } catch (...) {
+        // Batch::Run reports its own failures; this is the last guard so that the batch
+        // always ends through the report.
+        Fncts::ArretUrg = true;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, r = std::move(r)] {
+            TampAlerte = r.alert;
+            FichsDD.remove(0, qMin(r.handled, FichsDD.size()));
+            if (r.haveDates) {
+                App::instance()->DateCreat = r.dates.created;
+                App::instance()->DateModif = r.dates.modified;
+            }
+            TexteFichier = EncText{};
+            armer(TimerFinEncod);
+        },
+        Qt::QueuedConnection);
+    // The run is the thread's whole job: its event loop is not wanted.
+    QThread* courant = QThread::currentThread();
+    if (courant != QCoreApplication::instance()->thread()) courant->quit();
+}
+
+void WinMain::TimerFinEncod_Action() {
+    QTimer* t = TimerFinEncod;
+    if (ProgWheelEnc->isHidden()) {
+        internalError(QStringLiteral(
+            "TimerFinProcess, ProgWheel is not visible, then Timer shouldn't have been launched."));
+        return;
+    }
+    if ((Fncts::ArretUrg && t->interval() == kPeriode) || Fncts::DrapDiagBox || ThreadEncod->isRunning()) {
+        t->setInterval(kReport);
+        armer(t);
+        return;
+    }
+    if (t->interval() != kPeriode) {
+        t->setInterval(kPeriode);
+        t->stop();
+    }
+    ProgWheelEnc->setVisible(false);
+
+    enum class Son { Bop, Zoum, Aucun } son = Son::Bop;
+    if (Fncts::ArretUrg) {
+        Fncts::BeepNbT(1);
+        if (TampAlerte.isEmpty()) {
+            const int a = Fncts::MyDialogBox(Localisation::Txt_Process_annule(), QString(),
+                                             Localisation::Btn_Ok(), QString(), QString(), 0, this, true);
+            son = a == 1 ? Son::Aucun : Son::Zoum;
+        } else {
+            const int a = Fncts::MyDialogBox(TampAlerte.value(0), TampAlerte.value(1), Localisation::Btn_Cont(),
+                                             Localisation::Btn_Arreter(), QString(), 1, this, true);
+            if (a == 1) {
+                ProgWheelEnc->setVisible(true);
+                Fncts::ArretUrg = false;
+                DemarreThreadEncod();
+                return;
+            }
+            son = a == 2 ? Son::Zoum : Son::Bop;
+        }
+    }
+    if (son == Son::Bop) Fncts::PlayT(x_Bop::Bop(), true);
+    else if (son == Son::Zoum) Fncts::PlayT(x_Zoum::Zoum(), true);
+
+    FichsDD.clear();
+    const int n = int(ThLBoxDrap.size()) - 1;
+    PrepListeRR(n, false, false);
+    EncodEnCours = false;
+    Fncts::DrapMenu = true;
+    App::instance()->EnableMenuBoutons();
+    Fncts::ArretUrg = false;
+}
+
+void WinMain::DemandeArretBatch() {
+    if (!EncodEnCours) return;
+    bool attendu = false;
+    if (Fncts::ArretUrg.compare_exchange_strong(attendu, true)) Fncts::PlayT(x_Zoum::Zoum(), true);
+}
+
+void WinMain::QuestionArretBatch() {
+    if (!EncodEnCours) return;
+    Fncts::BeepNbT(1);
+    const int a = Fncts::MyDialogBox(Localisation::Txt_EncodEnCours(), QString(), Localisation::Btn_Cont(),
+                                     Localisation::Btn_Arreter(), QString(), 0, nullptr, true);
+    if (a == 2) {
+        // The batch may have ended while the question was open.
+        Fncts::ArretUrg = EncodEnCours;
+        Fncts::PlayT(x_Zoum::Zoum(), true);
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// One run of the batch worker as a function over its own copies: the snapshot (rule rows
+// with their placeholders already replaced), the queue and the force flag. The window's
+// worker thread runs it; tests and benchmarks run it without a window.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+
+#include "engine/conversion.h"
+#include "settings/interfaceth.h"
+
+namespace Batch {
+
+struct Job {
+    InterfaceTh th;       // the settings as the launch left them
+    QStringList queue;    // absolute paths, in drop order
+    bool force = false;   // write text that is not valid in the source encoding, cleaned
+};
+
+struct Result {
+    QStringList alert;        // empty, or [the failure message, the file's name]
+    qsizetype handled = 0;    // entries at the head of the queue that leave it (failure only)
+    bool haveDates = false;   // a file was read: its dates are below
+    Engine::FileDates dates;  // dates of the last file read
+};
+
+// Walks the queue from its head. At the first failure it fills the report, sets stop and
+// counts the entries handled, the failed one included; a stop request seen after a file
+// is read or after a file is done ends the walk without a report. Never throws.
+Result Run(const Job& job, std::atomic<bool>& stop, const std::function<void(int)>& beep = {});
+
+// Test seam: called on the worker thread with the queue position at the two points where
+// a stop request is looked for, after the file has been read and after it is done. Set it
+// only while no run is going on.
+enum class Point { Read, Done };
+void setTestHook(std::function<void(Point, qsizetype)> hook);
+
+// The explanation of the batch confirmation: one line per setting that may change the
+// files, each marked " = " (left alone) or " ≠ " (changed), joined by CR LF.
+QString Resume(bool sameEncoding, bool rules, bool caseSensitive, bool lineEndings);
+
+}  // namespace Batch

@@ -1,0 +1,88 @@
+// The file box takes one dropped text file for preview; its Open button, and the Save button.
+#include <QGroupBox>
+#include <exception>
+
+#include "app/app.h"
+#include "app/filetypes.h"
+#include "app/fncts.h"
+#include "app/localisation.h"
+#include "app/paths.h"
+#include "mainwindow/winmain.h"
+#include "platform/seams.h"
+
+namespace {
+
+// A handler is an entry point from the event loop: nothing may leave it.
+template <typename F>
+void guarded(const char* where, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Fncts::InternalError(QLatin1String(where) + QStringLiteral(", ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        Fncts::InternalError(QLatin1String(where));
+    }
+}
+
+// The file a drop brings, or none when the drop is refused.
+QString fichierAccepte(const QStringList& items, bool anyType) {
+    if (items.isEmpty() || items.first().isEmpty()) return {};
+    QString f = items.first();
+    if (!Fncts::ItemExiste(f)) return {};
+    if (Fncts::ItemEstAlias(f)) f = Fncts::GetItemMoT_f(f, true);
+    if (f.isEmpty()) return {};
+    if (items.size() > 1) return {};
+    if (Fncts::ItemEstAlias(f)) return {};
+    if (anyType) return f;
+    if (App::instance()->ExtInFileType(Fncts::S_Extension_f(f, true))) return f;
+    return {};
+}
+
+}  // namespace
+
+bool WinMain::GroupBoxFichier_DragEnter(const QStringList&) {
+    guarded("GroupBoxFichier_DragEnter", [this] {
+        AffCanvDrag(GroupBoxFichier->x(), GroupBoxFichier->y(), GroupBoxFichier->width(), GroupBoxFichier->height());
+    });
+    return false;
+}
+
+void WinMain::GroupBoxFichier_DragExit() {
+    guarded("GroupBoxFichier_DragExit", [this] { AffCanvDrag(0, 0, -1, -1); });
+}
+
+void WinMain::GroupBoxFichier_DropObject(const QStringList& items) {
+    guarded("GroupBoxFichier_DropObject", [this, &items] {
+        const bool anyType = App::instance()->DrapFichTypeAccept || Plat::ctrlKey();
+        AffCanvDrag(0, 0, -1, -1);
+        if (!Fncts::DrapMenu) {
+            Fncts::BeepNbT(1);
+            return;
+        }
+        const QString f = fichierAccepte(items, anyType);
+        if (!f.isEmpty()) {
+            ActOuvrF(f);
+            return;
+        }
+        Fncts::BeepNbT(1);
+        Fncts::MyDialogBox(Localisation::Txt_DropQueFichTxt(), QString(), Localisation::Btn_Ok(), QString(), QString(),
+                           0, this, true);
+    });
+}
+
+void WinMain::PushButtOuvFich_Pressed() {
+    guarded("PushButtOuvFich_Pressed", [this] {
+        if (Plat::shiftKey()) {
+            if (Fncts::PasNil_Existe_Alias(FichActuel, false))
+                Fncts::RevealEltFinder(FichActuel);
+            else
+                Fncts::BeepNbT(1);
+            return;
+        }
+        ActOuvrF(QString());
+    });
+}
+
+void WinMain::PushButtSauvFich_Pressed() {
+    guarded("PushButtSauvFich_Pressed", [this] { ActSauvF(); });
+}

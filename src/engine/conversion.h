@@ -1,0 +1,105 @@
+#pragma once
+// The conversion engine as functions over plain data, so that the window (preview, save,
+// settings refresh) and the batch worker (with its own copy of the snapshot) share it.
+//
+// Text model:
+// - A file's text is an EncText: the bytes exactly as read and the source encoding they
+//   were read in. Nothing is decoded on reading; when the user picks another source
+//   encoding the same bytes are simply taken as that encoding's.
+// - Processing (line endings, rules, comparisons) works on the decoded Unicode text, a
+//   QString: ReEncLFtexte decodes the bytes with the snapshot's source encoding, then
+//   converts line endings and applies the rules.
+// - The destination encoding is applied only when writing, and strictly: a text the
+//   destination cannot fully represent is not written.
+
+#include <QDateTime>
+#include <QString>
+
+#include "platform/textencoding.h"
+#include "settings/interfaceth.h"
+
+namespace Engine {
+
+// ---- Validity and cleaning ------------------------------------------------------------
+
+// The bytes less those invalid in enc (one linear pass). *stillInvalid (when given) tells
+// whether the result still fails enc's validity test; with this registry it never does,
+// but the caller keeps the final test and its three beeps.
+QByteArray cleanInvalid(const QByteArray& bytes, const TextEncoding& enc, bool* stillInvalid = nullptr);
+// The text less the characters enc cannot write: the cleaning of a processed text.
+QString cleanUnencodable(const QString& text, const TextEncoding& enc);
+
+// ---- Conversion of one text -------------------------------------------------------------
+
+// Replaces every line ending (CR LF, LF, CR; a CR LF pair is one ending) by eol.
+// An empty eol returns the text unchanged. Taken by value: a text moved in is converted in
+// place, and a text that needs no change comes back without a copy.
+// *changed (when given) tells whether anything was replaced.
+QString replaceLineEndings(QString text, const QString& eol, bool* changed = nullptr);
+
+// Replaces every occurrence of search by repl, left to right, without overlaps. Case
+// sensitive: characters compared exactly. Otherwise: Unicode simple case folding, code
+// point by code point. An empty search leaves the text unchanged.
+QString replaceAll(const QString& text, const QString& search, const QString& repl, bool caseSensitive);
+
+// Applies rule rows 0..n of the snapshot: row 0 (the encoding row) ignoring case when it is
+// enabled and its search text is not empty; rows 1..n when enabled, case-sensitive when
+// th.ThDrapCasseSbl. Rows beyond the arrays are not read.
+QString RecherchRempl(const QString& text, int n, const InterfaceTh& th);
+
+struct Converted {
+    QString text;              // the processed text
+    bool hasConverter = true;  // false: the source encoding has no converter (nothing processed)
+    // False when neither the line endings nor any rule altered the decoded text: the text is
+    // then exactly the text read. True does not prove a difference (a rule may undo another).
+    bool changed = false;
+};
+// The processing of an already decoded text: line endings, then rules. ReEncLFtexte is the
+// decoding followed by this; a caller that decodes itself can drop the bytes before it.
+Converted process(QString decoded, int n, const InterfaceTh& th);
+// Decodes text.bytes as th.ThEncodSrc (whatever text.enc says), then replaces the line
+// endings by th.ThPopEoF when it is not empty and applies the rules when th.ThDrapRechRemp.
+// Without a converter for the source encoding: hasConverter false and the text is the
+// bytes taken as UTF-8 (the working encoding), unprocessed; the caller decides between
+// that text (with a sound) and the empty text (a running batch).
+Converted ReEncLFtexte(const EncText& text, int n, const InterfaceTh& th);
+
+// The processed text equals the text read: the decoded bytes compared with it exactly (a
+// difference in letter case is a difference). The mark rule and the batch's "left
+// untouched" rule both use this comparison; Converted::changed false settles it at no cost.
+bool sameText(const EncText& read, const QString& processed, const TextEncoding& src);
+
+// ---- Reading and writing one file -------------------------------------------------------
+
+struct FileDates {
+    QDateTime created;   // invalid when the file system does not know it
+    QDateTime modified;
+};
+
+// Reads a whole regular file (a symbolic link to one is followed) into text, tagged with
+// src, and its dates. Returns true on failure (missing, not a regular file, unreadable);
+// text is then empty and dates are left as they were.
+bool LireFichier(const QString& path, const TextEncoding& src, EncText& text, FileDates& dates);
+
+// Why a write failed.
+struct WriteFailure {
+    enum Kind { None, Unrepresentable, Io, Dates };
+    Kind kind = None;
+    // Unrepresentable: the first character the destination cannot hold, its UTF-16 index
+    // in the text and its line (from 1; CR LF, LF and CR each end a line).
+    char32_t character = 0;
+    qsizetype index = -1;
+    int line = 0;
+    QString message;  // Io and Dates: the system's explanation
+};
+
+// Writes text in dest to path, through a temporary file in the same folder renamed over
+// the target (an existing target keeps its permissions). When keepDates, the modification
+// date is set to dates.modified (an invalid date is left alone; Linux cannot set a creation
+// date, which is no failure). Returns true on failure: a text dest cannot represent is not
+// written, and on any failure an existing target is left byte for byte as it was (except a
+// failure to set the date, after the text has been written). why, when given, says why.
+bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
+                 const FileDates& dates, WriteFailure* why = nullptr);
+
+}  // namespace Engine

@@ -1,0 +1,43 @@
+#pragma once
+// Fncts: services that the windows call on their own controls (help tags, the UI-blocking
+// label set, the start-up window check, the position nudge of some control kinds).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QWidget;
+
+namespace Fncts {
+
+// A window's controls, in the order in which the window created them: every named widget
+// under the window, the window's own Qt internals, menus and its content area left out.
+QList<QWidget*> Controles(QWidget* window);
+
+// Members of a control set carry their index; -1 for a control outside any set.
+int IndexCtrl(const QWidget* control);
+void SetIndexCtrl(QWidget* control, int index);
+// The key under which a control's help tag is recorded: its name, then its index in a set.
+QString CleCtrl(const QWidget* control);
+
+// Marks the plain widget that holds a window's controls below its menu bar: for the routines
+// here it counts as the window itself.
+void MarquerContenu(QWidget* content);
+
+// Records the help tags of a window's controls at the first call (memo empty) and from then
+// on shows or hides them all from that record; with a key, replaces that control's recorded
+// tag. Returns the memo: the n recorded tags followed by the n keys.
+QStringList CmAffMasqHelpTag(QWidget* window, QStringList memo, const QString& key, const QString& text);
+
+// The UI-blocking label set. Mode 0: the new label becomes "<template name>1", laid over the
+// template, both blank. Mode 2 (a window became active): nothing to do. Always true.
+bool CmLabBlockUI(int mode, QWidget* window, QLabel* modele, QLabel* nouveau);
+
+// Reports, in one box, every open window that is not in `windows`.
+void CtrlFenetrOuv(const QList<QWidget*>& windows);
+
+// Moves sliders 2 pixels and progress bars 3 pixels down from where they are.
+void DecPosCtrl(QWidget* window);
+
+}  // namespace Fncts

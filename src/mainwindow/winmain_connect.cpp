@@ -1,0 +1,102 @@
+// The bindings of the controls' events to the window's handlers, in the design order.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+#include <concepts>
+#include <exception>
+#include <type_traits>
+
+#include "mainwindow/canvas.h"
+#include "mainwindow/labblockui.h"
+#include "mainwindow/winmain.h"
+#include "platform/seams.h"
+
+namespace {
+
+// Every handler is an entry point from the event loop: a failure is reported and stops
+// there, it never travels into Qt.
+template <class F>
+auto garde(F f) {
+    // Constrained, so that Qt's connect sees the handler's own number of arguments.
+    return [f](auto&&... args) -> decltype(f(std::forward<decltype(args)>(args)...))
+        requires std::invocable<const F&, decltype(args)...>
+    {
+        try {
+            return f(std::forward<decltype(args)>(args)...);
+        } catch (const std::exception& e) {
+            Plat::messageBox(QStringLiteral("Error ! Please contact the authors.\n") + QString::fromUtf8(e.what()));
+        } catch (...) {
+            Plat::messageBox(QStringLiteral("Error ! Please contact the authors."));
+        }
+        using R = decltype(f(std::forward<decltype(args)>(args)...));
+        if constexpr (!std::is_void_v<R>) return R{};
+    };
+}
+
+}  // namespace
+
+void WinMain::ConnectHandlers() {
+    // GroupBoxFichier: DropObject, DragEnter, DragExit (the single-file zone).
+    DropZoneFichier = new DropZone(GroupBoxFichier);
+    DropZoneFichier->onDrop = garde([this](const QStringList& items) { GroupBoxFichier_DropObject(items); });
+    DropZoneFichier->onDragEnter = garde([this](const QStringList& items) { return GroupBoxFichier_DragEnter(items); });
+    DropZoneFichier->onDragExit = garde([this] { GroupBoxFichier_DragExit(); });
+    connect(PushButtOuvFich, &QPushButton::clicked, this, garde([this] { PushButtOuvFich_Pressed(); }));
+    connect(PushButtSauvFich, &QPushButton::clicked, this, garde([this] { PushButtSauvFich_Pressed(); }));
+    connect(PopupEncodSrc, &QComboBox::currentIndexChanged, this, garde([this] { PopupEncodSrc_SelectionChanged(); }));
+    connect(PopupEncodDest, &QComboBox::currentIndexChanged, this,
+            garde([this] { PopupEncodDest_SelectionChanged(); }));
+    connect(CheckBoxRechRempl, &QCheckBox::toggled, this, garde([this] { CheckBoxRechRempl_ValueChanged(); }));
+    connect(PushButtAdd, &QPushButton::clicked, this, garde([this] { PushButtAdd_Pressed(); }));
+    connect(PushButtSupp, &QPushButton::clicked, this, garde([this] { PushButtSupp_Pressed(); }));
+    // ListBoxRechRempl: its opening (ControlsOpening) binds its own cell events.
+    connect(PopupTailleTextEdField, &QComboBox::currentIndexChanged, this,
+            garde([this] { PopupTailleTextEdField_SelectionChanged(); }));
+    connect(PopupTailleTextListe, &QComboBox::currentIndexChanged, this,
+            garde([this] { PopupTailleTextListe_SelectionChanged(); }));
+    connect(PopupEoF, &QComboBox::currentIndexChanged, this, garde([this] { PopupEoF_SelectionChanged(); }));
+    // One body serves both keep-dates boxes.
+    connect(CheckBoxConservTypCre, &QCheckBox::toggled, this, garde([this] { CheckBoxConservDates_ValueChanged(); }));
+    DropZoneMultiDD->onDrop = garde([this](const QStringList& items) { CanvasMultiDD_DropObject(items); });
+    CanvasMultiDD->onMouseEnter = garde([this] { CanvasMultiDD_MouseEnter(); });
+    CanvasMultiDD->onMouseExit = garde([this] { CanvasMultiDD_MouseExit(); });
+    CanvasMultiDD->onPaint = garde([this](QPainter& g) { CanvasMultiDD_Paint(g); });
+    DropZoneMultiDD->onDragEnter = garde([this](const QStringList& items) { return CanvasMultiDD_DragEnter(items); });
+    DropZoneMultiDD->onDragExit = garde([this] { CanvasMultiDD_DragExit(); });
+    connect(CheckBoxConservDates, &QCheckBox::toggled, this, garde([this] { CheckBoxConservDates_ValueChanged(); }));
+    connect(TimerFinEncod, &QTimer::timeout, this, garde([this] { TimerFinEncod_Action(); }));
+    // TimerDebug: never started, and its handler has no body of its own.
+    // CanvDrag: Paint (drop handling).
+    // TimerVerMaJ: Action (update check).
+    connect(PushButtCheck, &QPushButton::clicked, this, garde([this] { PushButtCheck_Pressed(); }));
+    connect(TimerListBox, &QTimer::timeout, this, garde([this] { TimerListBox_Action(); }));
+    CanvPtitRond->onPaint = garde([this](QPainter& g) { CanvPtitRond_Paint(g); });
+    connect(PushButtInvCol, &QPushButton::clicked, this, garde([this] { PushButtInvCol_Pressed(); }));
+    // CheckBoxSpecial: ValueChanged (settings; the box is never shown).
+    connect(TimerQuit, &QTimer::timeout, this, garde([this] { TimerQuit_Action(); }));
+    connect(TextFieldTxtEoF, &QLineEdit::textChanged, this, garde([this] { TextFieldTxtEoF_TextChanged(); }));
+    connect(TextFieldTxtTab, &QLineEdit::textChanged, this, garde([this] { TextFieldTxtTab_TextChanged(); }));
+    CanvFocus->onKeyDown = garde([this](const QString& key) { return CanvFocus_KeyDown(key); });
+    // LabBlockUI: Opening, bound when the label is made.
+    // URLCnctVerMaJ: ContentReceived and Error (update check).
+    // The worker's run: started is emitted on the new thread, where the run must happen.
+    connect(ThreadEncod, &QThread::started, this, garde([this] { ThreadEncod_Run(); }), Qt::DirectConnection);
+    // PushButtDebug: Pressed (the button is never shown).
+    // PopupNoRegl: SelectionChanged (presets).
+    connect(CheckBoxCasseSbl, &QCheckBox::toggled, this, garde([this] { CheckBoxCasseSbl_ValueChanged(); }));
+}
+
+void WinMain::ControlsOpening() {
+    ListBoxRechRempl_Opening();
+    // A member's opening may add a member to the set.
+    const QList<QLabel*> membres = LabBlockUI;
+    for (QLabel* l : membres) {
+        if (auto* b = qobject_cast<::LabBlockUI*>(l)) b->Opening();
+    }
+}

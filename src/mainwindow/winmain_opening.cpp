@@ -1,0 +1,135 @@
+// The main window's opening, and its window events that belong to no other part.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <cmath>
+#include <optional>
+
+#include "app/app.h"
+#include "app/fncts.h"
+#include "app/localisation.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/fncts_ui.h"
+#include "mainwindow/labblockui.h"
+#include "mainwindow/winmain.h"
+#include "platform/seams.h"
+
+namespace {
+
+// Whole days since 1970 of a date; none for an invalid date.
+std::optional<qint64> jour(const QDateTime& t) {
+    if (!t.isValid()) return std::nullopt;
+    return qint64(std::floor(double(t.toSecsSinceEpoch()) / 86400.0));
+}
+
+}  // namespace
+
+void WinMain::Event_Opening() {
+    App* const app = App::instance();
+
+    Fncts::DecPosCtrl(this);
+    HauteurLignesListe(qRound(1.5 * int(PopupTailleTextListe->currentText().toDouble())));
+    app->DrapOkQuit = false;
+    app->DateDuJour = Plat::now();
+    CheckBoxConservTypCre->setChecked(false);
+    CheckBoxConservTypCre->setVisible(false);
+    TextAreaFichFont = TextAreaFich->font().family();
+    app->DrapListRRFoc = false;
+    Fncts::ArretUrg = false;
+    TexteFichier = EncText{};
+
+    // The window needs its minimum size and a margin of 60 on the main display.
+    QString message;
+    const QSize ecran = Plat::screenSize();
+    if (ecran.width() - 60 < Contenu_->minimumWidth() || ecran.height() - 60 < Contenu_->minimumHeight()) {
+        message = QStringLiteral("Error ! Please contact the authors.\n \nThe screen size is too small.");
+    } else {
+        // ---- Data folder: Fncts::DefDossAppDataPref() is called here once the preferences
+        // exist; when it fails the message is "Error ! Please contact the authors.\n \n
+        // Impossible to create the Preferences folder.". ----
+    }
+    if (!message.isEmpty()) {
+        StTextEcrire(Localisation::Txt_Attente());
+        Fncts::BeepNbT(1);
+        Fncts::MyDialogBox(message, QString(), Localisation::Btn_Quit(), QString(), QString(), 3, nullptr, true);
+        Fncts::DrapMenu = true;
+        Fncts::DossierPref.clear();
+        // The program ends as after an accepted close, without storing anything.
+        app->DrapOkQuit = true;
+        TimerQuit->setSingleShot(true);
+        TimerQuit->start();
+        return;
+    }
+
+    TextCanvDD.clear();
+    app->CreerEncodPopup(PopupEncodSrc);
+    app->CreerEncodPopup(PopupEncodDest);
+    FairePopupEoF();
+
+    // ---- Preferences: App::PrefsCharger() goes here and tells whether none were read.
+    // Until it exists, its default for the help tags stands in for it. ----
+    Fncts::AffHelpTag = true;
+    [[maybe_unused]] const bool aucunePref = true;
+
+    AffMasqHelpTag(QString(), QString());
+    // Which files the drop handlers keep (the text types, or any type when the preference
+    // says so) is their own test; the zones take every drag of files.
+    DropZoneFichier->AcceptFileDrop();
+    DropZoneMultiDD->AcceptFileDrop();
+    StTextEcrire(Localisation::Txt_Attente());
+
+    // ---- Current preset: ChangeNoReglage(PopupNoRegl->currentIndex()) goes here; its
+    // display of the rule list ends the busy state of the construction. Until it exists: ----
+    EncodEnCours = false;
+
+    update();
+    show();
+
+    // ---- ChangeNoReglErr(code) and the About window (usual text when no preferences were
+    // read, the donation reminder while no donation is recorded) go here. ----
+
+    if (EncodEnCours) {
+        Plat::messageBox(QStringLiteral("Error !\nPlease contact the authors, EncodEnCours should be False !."));
+        EncodEnCours = false;
+    }
+    Fncts::AinitProg = true;
+    CanvPtitRond->update();
+    Fncts::DrapMenu = true;
+    app->EnableMenuBoutons();
+
+    // At most once a day, and only when allowed: a silent check, reported only when newer.
+    const std::optional<qint64> aujourdhui = jour(app->DateDuJour);
+    const std::optional<qint64> avant = jour(app->DateDerLaunch);
+    const bool due = app->AutoCheckUpdt && aujourdhui && avant && *aujourdhui - *avant > 0;
+    if (due) {
+        Fncts::AlertVerAjour = false;
+        // ---- The request to URLVerMaJ (method "Get", time-out 10 s) is sent here. ----
+    } else {
+        Fncts::AlertVerAjour = true;
+    }
+}
+
+void WinMain::TimerQuit_Action() {
+    if (App::instance()->DrapOkQuit) QCoreApplication::exit(0);
+    else close();
+}
+
+void WinMain::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }
+
+void WinMain::Event_Resized() { StTextEcrire(QString()); }
+
+void WinMain::LabBlockUI_Opening(QLabel* label) {
+    if (!LabBlockUI.value(1)) {
+        auto* nouveau = new ::LabBlockUI(label->parentWidget());
+        nouveau->onOpening = [this](QLabel* l) { LabBlockUI_Opening(l); };
+        Fncts::SetIndexCtrl(nouveau, int(LabBlockUI.size()));
+        LabBlockUI.append(nouveau);
+        Fncts::CmLabBlockUI(0, this, label, nouveau);
+    } else if (LabBlockUI.value(2)) {
+        Plat::messageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Internal to the registry: one codec per kind of member (Unicode forms, tables, ASCII).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <memory>
+
+#include "platform/textencoding_tables.h"
+
+namespace EncCodec {
+
+// Gathers encoded bytes in a buffer and hands them on in pieces.
+class ByteSink {
+public:
+    using Writer = std::function<bool(const char*, qsizetype)>;
+    // Into a byte array (grown as needed).
+    explicit ByteSink(QByteArray* out) : out_(out), buf_(new char[kSize]) {}
+    // Through a writer that returns false to stop.
+    explicit ByteSink(Writer w) : writer_(std::move(w)), buf_(new char[kSize]) {}
+    ByteSink(const ByteSink&) = delete;
+    ByteSink& operator=(const ByteSink&) = delete;
+
+    void put(char c) {
+        if (len_ == kSize) flush();
+        buf_[len_++] = c;
+    }
+    char* reserve(qsizetype n) {  // n <= 64
+        if (len_ + n > kSize) flush();
+        return buf_.get() + len_;
+    }
+    void commit(qsizetype n) { len_ += n; }
+    void write(const char* p, qsizetype n);
+    bool flush();
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr qsizetype kSize = 1 << 16;
+    QByteArray* out_ = nullptr;
+    Writer writer_;
+    qsizetype len_ = 0;
+    bool failed_ = false;
+    std::unique_ptr<char[]> buf_;
+};
+
+// Result of encode: every character written, or the index of the first that cannot be.
+constexpr qsizetype kEncoded = -1;
+constexpr qsizetype kSinkFailed = -2;
+
+class Codec {
+public:
+    virtual ~Codec() = default;
+    virtual bool isValid(const char* p, qsizetype n) const = 0;
+    // Appends the bytes the decoder accepts, in order, to out.
+    virtual void removeInvalid(const char* p, qsizetype n, QByteArray& out) const = 0;
+    // Decodes, skipping the bytes the decoder rejects.
+    virtual QString decode(const char* p, qsizetype n) const = 0;
+    // Strict: kEncoded, kSinkFailed, or the UTF-16 index of the first character that cannot
+    // be written (what was written before it is to be thrown away). A U+FEFF at the start
+    // has been dealt with by the caller.
+    virtual qsizetype encode(QStringView text, ByteSink& sink) const = 0;
+    virtual qsizetype firstUnencodable(QStringView text) const = 0;
+};
+
+enum class Utf { U8, U16, U16BE, U16LE, U32, U32BE, U32LE };
+const Codec* unicodeCodec(Utf form);
+const Codec* asciiCodec();
+// A codec over a table; table must outlive it. Built once per table by the registry.
+const Codec* tableCodec(const EncTables::Table* table);
+// The table of an ICU converter (all its single bytes and lead/trail pairs), built on first
+// use; null when ICU does not have the converter.
+const EncTables::Table* icuTable(const char* converterName, const char* member);
+// Unicode simple case folding of one code point.
+char32_t foldCase(char32_t c);
+
+}  // namespace EncCodec

@@ -1,0 +1,272 @@
+// Single- and double-byte members served from the registry's own tables.
+//
+// Decoding rejects an unassigned byte; for a lead byte whose pair is unassigned it rejects
+// the lead alone when the next byte is ASCII (that byte is read again, so an ASCII
+// character is never swallowed) and both bytes otherwise; a lead at the very end is
+// rejected. Encoding is the exact inverse of decoding: a character (or a sequence, longest
+// first) is written only when some byte string decodes to it.
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/textencoding_codec.h"
+
+namespace EncCodec {
+
+namespace {
+
+using EncTables::kInvalid;
+using EncTables::kLead;
+using EncTables::kSeqBase;
+using EncTables::kSeqEnd;
+
+inline bool isSeq(char16_t u) { return u >= kSeqBase && u < kSeqEnd; }
+
+class TableCodec final : public Codec {
+public:
+    explicit TableCodec(const EncTables::Table* t) : t_(t), dbcs_(t->pairs != nullptr) {}
+
+    bool isValid(const char* s, qsizetype n) const override {
+        auto p = reinterpret_cast<const uchar*>(s);
+        if (!dbcs_) {
+            for (qsizetype i = 0; i < n; ++i)
+                if (t_->singles[p[i]] == kInvalid) return false;
+            return true;
+        }
+        for (qsizetype i = 0; i < n;) {
+            const int step = this->step(p, i, n);
+            if (step <= 0) return false;
+            i += step;
+        }
+        return true;
+    }
+
+    void removeInvalid(const char* s, qsizetype n, QByteArray& out) const override {
+        auto p = reinterpret_cast<const uchar*>(s);
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < n;) {
+            const int step = dbcs_ ? this->step(p, i, n) : (t_->singles[p[i]] == kInvalid ? -1 : 1);
+            if (step > 0) {
+                i += step;
+                continue;
+            }
+            out.append(s + run, i - run);
+            i += -step;
+            run = i;
+        }
+        out.append(s + run, n - run);
+    }
+
+    QString decode(const char* s, qsizetype n) const override {
+        auto p = reinterpret_cast<const uchar*>(s);
+        QString r;
+        r.resize(n);  // one code unit per byte at most, except for sequences (grown then)
+        char16_t* o = reinterpret_cast<char16_t*>(r.data());
+        qsizetype k = 0;
+        for (qsizetype i = 0; i < n;) {
+            char16_t u = t_->singles[p[i]];
+            int step = 1;
+            if (u == kLead) {
+                step = this->step(p, i, n);
+                u = step > 0 ? pair(p[i], p[i + 1]) : kInvalid;
+                if (step < 0) step = -step;
+            }
+            i += step;
+            if (u == kInvalid) continue;
+            if (!isSeq(u)) {
+                o[k++] = u;
+                continue;
+            }
+            const char16_t* q = t_->seq + t_->seqOff[u - kSeqBase];
+            const int len = q[0];
+            if (k + len > r.size()) {  // a sequence is longer than its bytes
+                r.resize(k + len + (n - i) + 16);
+                o = reinterpret_cast<char16_t*>(r.data());
+            }
+            for (int j = 1; j <= len; ++j) o[k++] = q[j];
+        }
+        r.truncate(k);
+        return r;
+    }
+
+    qsizetype encode(QStringView text, ByteSink& sink) const override {
+        const Enc& e = enc();
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            if (e.asciiFast) {
+                while (i < n && p[i] < 0x80) {
+                    const qsizetype k = std::min<qsizetype>(64, n - i);
+                    char* o = sink.reserve(k);
+                    qsizetype j = 0;
+                    while (j < k && p[i + j] < 0x80) {
+                        o[j] = char(p[i + j]);
+                        ++j;
+                    }
+                    sink.commit(j);
+                    i += j;
+                }
+                if (i >= n) break;
+            }
+            const char16_t u = p[i];
+            if (e.hasSeq && e.starts(u)) {
+                int used = 0;
+                const quint16 code = e.matchSeq(p + i, n - i, used);
+                if (used > 0) {
+                    put(sink, code);
+                    i += used;
+                    continue;
+                }
+            }
+            const quint16 code = e.lookup(u);
+            if (!code) return i;
+            put(sink, code);
+            ++i;
+        }
+        return sink.flush() ? kEncoded : kSinkFailed;
+    }
+
+    qsizetype firstUnencodable(QStringView text) const override {
+        const Enc& e = enc();
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n;) {
+            if (e.hasSeq && e.starts(p[i])) {
+                int used = 0;
+                e.matchSeq(p + i, n - i, used);
+                if (used > 0) {
+                    i += used;
+                    continue;
+                }
+            }
+            if (!e.lookup(p[i])) return i;
+            ++i;
+        }
+        return -1;
+    }
+
+private:
+    char16_t pair(uchar lead, uchar trail) const {
+        return t_->pairs[(t_->leads[lead] - 1) * 256 + trail];
+    }
+    // Length of the character at p[i] (1 or 2), or minus the number of bytes rejected.
+    int step(const uchar* p, qsizetype i, qsizetype n) const {
+        const char16_t u = t_->singles[p[i]];
+        if (u != kLead) return u == kInvalid ? -1 : 1;
+        if (i + 1 >= n) return -1;
+        if (pair(p[i], p[i + 1]) != kInvalid) return 2;
+        return p[i + 1] < 0x80 ? -1 : -2;
+    }
+
+    // Encoding side, built on first use. A code is 1 + the byte for a single byte, or
+    // lead << 8 | trail for a pair (never below 0x8000); 0 is "cannot be written".
+    struct Seq {
+        std::u16string text;
+        quint16 code;
+    };
+    struct Enc {
+        std::vector<quint16> codes;  // indexed by code unit
+        bool asciiFast = false;
+        bool hasSeq = false;
+        std::vector<bool> starters;                           // units that begin a sequence
+        std::unordered_map<char16_t, std::vector<Seq>> seqs;  // by first unit, longest first
+        quint16 lookup(char16_t u) const { return codes[u]; }
+        bool starts(char16_t u) const { return starters[u]; }
+        quint16 matchSeq(const char16_t* p, qsizetype left, int& used) const {
+            const auto it = seqs.find(p[0]);
+            if (it != seqs.end())
+                for (const Seq& s : it->second) {
+                    const auto len = qsizetype(s.text.size());
+                    if (len <= left && std::equal(s.text.begin(), s.text.end(), p)) {
+                        used = int(len);
+                        return s.code;
+                    }
+                }
+            used = 0;
+            return 0;
+        }
+    };
+
+    static void put(ByteSink& sink, quint16 code) {
+        if (code < 0x8000) {
+            sink.put(char(code - 1));
+        } else {
+            char* o = sink.reserve(2);
+            o[0] = char(code >> 8);
+            o[1] = char(code & 0xFF);
+            sink.commit(2);
+        }
+    }
+
+    const Enc& enc() const {
+        std::call_once(once_, [this] { build(); });
+        return enc_;
+    }
+
+    void build() const {
+        Enc& e = enc_;
+        e.codes.assign(0x10000, 0);
+        std::map<std::u16string, quint16> seqCodes;
+        auto add = [&](char16_t u, quint16 code) {
+            if (u == kInvalid || u == kLead) return;
+            if (!isSeq(u)) {
+                if (!e.codes[u]) e.codes[u] = code;  // the lowest byte string wins
+                return;
+            }
+            const char16_t* q = t_->seq + t_->seqOff[u - kSeqBase];
+            const std::u16string s(q + 1, q + 1 + q[0]);
+            seqCodes.emplace(s, code);  // keeps the first, the lowest
+        };
+        for (int b = 0; b < 256; ++b) add(t_->singles[b], quint16(b + 1));
+        if (dbcs_)
+            for (int l = 0; l < 256; ++l)
+                if (t_->leads[l])
+                    for (int tr = 0; tr < 256; ++tr) add(pair(uchar(l), uchar(tr)), quint16(l << 8 | tr));
+        for (int k = 0; k < t_->preferCount; ++k) {
+            const unsigned v = t_->prefer[k];
+            const char16_t u = v < 0x100 ? t_->singles[v] : pair(uchar(v >> 8), uchar(v & 0xFF));
+            const quint16 code = v < 0x100 ? quint16(v + 1) : quint16(v);
+            if (isSeq(u)) {
+                const char16_t* q = t_->seq + t_->seqOff[u - kSeqBase];
+                seqCodes[std::u16string(q + 1, q + 1 + q[0])] = code;
+            } else {
+                e.codes[u] = code;
+            }
+        }
+        e.hasSeq = !seqCodes.empty();
+        e.starters.assign(e.hasSeq ? 0x10000 : 0, false);
+        for (const auto& [text, code] : seqCodes) {
+            e.starters[text[0]] = true;
+            e.seqs[text[0]].push_back(Seq{text, code});
+        }
+        for (auto& [first, list] : e.seqs)
+            std::sort(list.begin(), list.end(), [](const Seq& a, const Seq& b) {
+                return a.text.size() != b.text.size() ? a.text.size() > b.text.size() : a.text < b.text;
+            });
+        e.asciiFast = true;
+        for (char16_t u = 0; u < 0x80; ++u)
+            if (e.codes[u] != u + 1 || (e.hasSeq && e.starters[u])) e.asciiFast = false;
+    }
+
+    const EncTables::Table* t_;
+    bool dbcs_;
+    mutable std::once_flag once_;
+    mutable Enc enc_;
+};
+
+}  // namespace
+
+const Codec* tableCodec(const EncTables::Table* table) {
+    // Codecs live for the whole run, one per table.
+    static std::mutex m;
+    static std::unordered_map<const EncTables::Table*, const Codec*> codecs;
+    std::lock_guard<std::mutex> lock(m);
+    const Codec*& c = codecs[table];
+    if (!c) c = new TableCodec(table);
+    return c;
+}
+
+}  // namespace EncCodec

@@ -1,0 +1,466 @@
+// The Unicode forms and ASCII. Written here rather than through a general converter
+// because they carry every big conversion and their rules (maximal ill-formed
+// subsequences, byte-order marks, strict output) must hold exactly.
+#include <QStringDecoder>
+#include <QtEndian>
+#include <cstring>
+
+#include "platform/textencoding_codec.h"
+
+namespace EncCodec {
+
+void ByteSink::write(const char* p, qsizetype n) {
+    while (n > 0) {
+        if (len_ == kSize) flush();
+        const qsizetype k = std::min(n, kSize - len_);
+        std::memcpy(buf_.get() + len_, p, size_t(k));
+        len_ += k;
+        p += k;
+        n -= k;
+    }
+}
+
+bool ByteSink::flush() {
+    if (len_ > 0 && !failed_) {
+        if (out_)
+            out_->append(buf_.get(), len_);
+        else if (!writer_(buf_.get(), len_))
+            failed_ = true;
+    }
+    len_ = 0;
+    return !failed_;
+}
+
+namespace {
+
+inline bool isHigh(char16_t u) { return u >= 0xD800 && u < 0xDC00; }
+inline bool isLow(char16_t u) { return u >= 0xDC00 && u < 0xE000; }
+
+// Index of the first unpaired surrogate from `from`, or -1.
+qsizetype firstLoneSurrogate(QStringView t, qsizetype from = 0) {
+    const char16_t* p = t.utf16();
+    const qsizetype n = t.size();
+    for (qsizetype i = from; i < n; ++i) {
+        const char16_t u = p[i];
+        if (u < 0xD800 || u >= 0xE000) continue;
+        if (isHigh(u) && i + 1 < n && isLow(p[i + 1])) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+// ---- UTF-8 ----------------------------------------------------------------------------
+
+// Length of the well-formed sequence at p (1..4), or, when it is ill-formed, minus the
+// length of its maximal ill-formed subsequence (the bytes to drop: at least 1).
+inline int utf8Step(const unsigned char* p, const unsigned char* end) {
+    const unsigned char b = p[0];
+    if (b < 0x80) return 1;
+    int len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        return -1;
+    }
+    for (int k = 1; k < len; ++k) {
+        if (p + k >= end) return -k;
+        const unsigned char c = p[k];
+        if (c < lo || c > hi) return -k;
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    return len;
+}
+
+// Number of leading bytes that are ASCII.
+inline qsizetype asciiPrefix(const unsigned char* p, qsizetype n) {
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ull) break;
+    }
+    while (i < n && p[i] < 0x80) ++i;
+    return i;
+}
+
+class Utf8Codec final : public Codec {
+public:
+    bool isValid(const char* s, qsizetype n) const override {
+        auto p = reinterpret_cast<const unsigned char*>(s);
+        const unsigned char* end = p + n;
+        while (p < end) {
+            p += asciiPrefix(p, end - p);
+            if (p >= end) break;
+            const int step = utf8Step(p, end);
+            if (step < 0) return false;
+            p += step;
+        }
+        return true;
+    }
+
+    void removeInvalid(const char* s, qsizetype n, QByteArray& out) const override {
+        auto p = reinterpret_cast<const unsigned char*>(s);
+        const unsigned char* end = p + n;
+        const unsigned char* run = p;  // start of the bytes kept since the last drop
+        while (p < end) {
+            p += asciiPrefix(p, end - p);
+            if (p >= end) break;
+            const int step = utf8Step(p, end);
+            if (step > 0) {
+                p += step;
+                continue;
+            }
+            out.append(reinterpret_cast<const char*>(run), p - run);
+            p += -step;
+            run = p;
+        }
+        out.append(reinterpret_cast<const char*>(run), end - run);
+    }
+
+    QString decode(const char* s, qsizetype n) const override {
+        // Qt's decoder is exact on well-formed input; told to, it keeps a byte-order mark.
+        if (isValid(s, n)) return fromUtf8(QByteArrayView(s, n));
+        QByteArray clean;
+        clean.reserve(n);
+        removeInvalid(s, n, clean);
+        return fromUtf8(clean);
+    }
+
+private:
+    static QString fromUtf8(QByteArrayView bytes) {
+        QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        return d.decode(bytes);
+    }
+
+public:
+
+    qsizetype encode(QStringView t, ByteSink& sink) const override {
+        const char16_t* p = t.utf16();
+        const qsizetype n = t.size();
+        qsizetype i = 0;
+        while (i < n) {
+            // Runs of ASCII, four units at a time.
+            while (i + 4 <= n) {
+                quint64 w;
+                std::memcpy(&w, p + i, 8);
+                if (w & 0xFF80FF80FF80FF80ull) break;
+                char* o = sink.reserve(4);
+                o[0] = char(p[i]);
+                o[1] = char(p[i + 1]);
+                o[2] = char(p[i + 2]);
+                o[3] = char(p[i + 3]);
+                sink.commit(4);
+                i += 4;
+            }
+            if (i >= n) break;
+            const char16_t u = p[i];
+            char* o = sink.reserve(4);
+            if (u < 0x80) {
+                o[0] = char(u);
+                sink.commit(1);
+                ++i;
+            } else if (u < 0x800) {
+                o[0] = char(0xC0 | (u >> 6));
+                o[1] = char(0x80 | (u & 0x3F));
+                sink.commit(2);
+                ++i;
+            } else if (u < 0xD800 || u >= 0xE000) {
+                o[0] = char(0xE0 | (u >> 12));
+                o[1] = char(0x80 | ((u >> 6) & 0x3F));
+                o[2] = char(0x80 | (u & 0x3F));
+                sink.commit(3);
+                ++i;
+            } else if (isHigh(u) && i + 1 < n && isLow(p[i + 1])) {
+                const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+                o[0] = char(0xF0 | (c >> 18));
+                o[1] = char(0x80 | ((c >> 12) & 0x3F));
+                o[2] = char(0x80 | ((c >> 6) & 0x3F));
+                o[3] = char(0x80 | (c & 0x3F));
+                sink.commit(4);
+                i += 2;
+            } else {
+                return i;
+            }
+        }
+        return sink.flush() ? kEncoded : kSinkFailed;
+    }
+
+    qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }
+};
+
+// ---- UTF-16 ---------------------------------------------------------------------------
+
+class Utf16Codec final : public Codec {
+public:
+    // bom: the unmarked form (byte order from a leading mark, big-endian without one).
+    Utf16Codec(bool bom, bool bigEndian) : bom_(bom), be_(bigEndian) {}
+
+    bool isValid(const char* s, qsizetype n) const override {
+        if (n % 2) return false;
+        bool be;
+        qsizetype i = start(s, n, be);
+        auto p = reinterpret_cast<const uchar*>(s);
+        for (; i < n; i += 2) {
+            const char16_t u = unit(p + i, be);
+            if (u < 0xD800 || u >= 0xE000) continue;
+            if (isHigh(u) && i + 3 < n && isLow(unit(p + i + 2, be))) {
+                i += 2;
+                continue;
+            }
+            return false;
+        }
+        return true;
+    }
+
+    void removeInvalid(const char* s, qsizetype n, QByteArray& out) const override {
+        bool be;
+        const qsizetype first = start(s, n, be);
+        out.append(s, first);  // an accepted mark stays: it still gives the byte order
+        auto p = reinterpret_cast<const uchar*>(s);
+        qsizetype run = first;
+        qsizetype i = first;
+        for (; i + 1 < n; i += 2) {
+            const char16_t u = unit(p + i, be);
+            if (u < 0xD800 || u >= 0xE000) continue;
+            if (isHigh(u) && i + 3 < n && isLow(unit(p + i + 2, be))) {
+                i += 2;
+                continue;
+            }
+            out.append(s + run, i - run);
+            run = i + 2;
+        }
+        out.append(s + run, i - run);  // a trailing odd byte is dropped
+    }
+
+    QString decode(const char* s, qsizetype n) const override {
+        bool be;
+        qsizetype i = start(s, n, be);
+        auto p = reinterpret_cast<const uchar*>(s);
+        QString r;
+        r.resize((n - i) / 2);
+        char16_t* o = reinterpret_cast<char16_t*>(r.data());
+        qsizetype k = 0;
+        for (; i + 1 < n; i += 2) {
+            const char16_t u = unit(p + i, be);
+            if (u >= 0xD800 && u < 0xE000) {
+                if (isHigh(u) && i + 3 < n && isLow(unit(p + i + 2, be))) {
+                    o[k++] = u;
+                    o[k++] = unit(p + i + 2, be);
+                    i += 2;
+                }
+                continue;
+            }
+            o[k++] = u;
+        }
+        r.truncate(k);
+        return r;
+    }
+
+    qsizetype encode(QStringView t, ByteSink& sink) const override {
+        const qsizetype bad = firstLoneSurrogate(t);
+        if (bad >= 0) return bad;
+        const bool be = bom_ ? false : be_;
+        if (bom_ && !t.isEmpty()) {
+            sink.put(char(0xFF));
+            sink.put(char(0xFE));
+        }
+        const char16_t* p = t.utf16();
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            char* o = sink.reserve(2);
+            if (be)
+                qToBigEndian<quint16>(p[i], o);
+            else
+                qToLittleEndian<quint16>(p[i], o);
+            sink.commit(2);
+        }
+        return sink.flush() ? kEncoded : kSinkFailed;
+    }
+
+    qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }
+
+private:
+    char16_t unit(const uchar* p, bool be) const {
+        return be ? char16_t((p[0] << 8) | p[1]) : char16_t((p[1] << 8) | p[0]);
+    }
+    qsizetype start(const char* s, qsizetype n, bool& be) const {
+        be = be_;
+        if (!bom_ || n < 2) return 0;
+        const auto a = uchar(s[0]), b = uchar(s[1]);
+        if (a == 0xFE && b == 0xFF) return be = true, 2;
+        if (a == 0xFF && b == 0xFE) return be = false, 2;
+        be = true;
+        return 0;
+    }
+    bool bom_;
+    bool be_;
+};
+
+// ---- UTF-32 ---------------------------------------------------------------------------
+
+class Utf32Codec final : public Codec {
+public:
+    Utf32Codec(bool bom, bool bigEndian) : bom_(bom), be_(bigEndian) {}
+
+    bool isValid(const char* s, qsizetype n) const override {
+        if (n % 4) return false;
+        bool be;
+        auto p = reinterpret_cast<const uchar*>(s);
+        for (qsizetype i = start(s, n, be); i < n; i += 4)
+            if (!scalar(unit(p + i, be))) return false;
+        return true;
+    }
+
+    void removeInvalid(const char* s, qsizetype n, QByteArray& out) const override {
+        bool be;
+        const qsizetype first = start(s, n, be);
+        out.append(s, first);
+        auto p = reinterpret_cast<const uchar*>(s);
+        qsizetype run = first;
+        qsizetype i = first;
+        for (; i + 3 < n; i += 4) {
+            if (scalar(unit(p + i, be))) continue;
+            out.append(s + run, i - run);
+            run = i + 4;
+        }
+        out.append(s + run, i - run);  // trailing 1 to 3 bytes are dropped
+    }
+
+    QString decode(const char* s, qsizetype n) const override {
+        bool be;
+        qsizetype i = start(s, n, be);
+        auto p = reinterpret_cast<const uchar*>(s);
+        QString r;
+        r.resize((n - i) / 4 * 2);
+        char16_t* o = reinterpret_cast<char16_t*>(r.data());
+        qsizetype k = 0;
+        for (; i + 3 < n; i += 4) {
+            const char32_t c = unit(p + i, be);
+            if (!scalar(c)) continue;
+            if (c < 0x10000) {
+                o[k++] = char16_t(c);
+            } else {
+                o[k++] = char16_t(0xD800 + ((c - 0x10000) >> 10));
+                o[k++] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+            }
+        }
+        r.truncate(k);
+        return r;
+    }
+
+    qsizetype encode(QStringView t, ByteSink& sink) const override {
+        const qsizetype bad = firstLoneSurrogate(t);
+        if (bad >= 0) return bad;
+        const bool be = bom_ ? false : be_;
+        if (bom_ && !t.isEmpty()) sink.write("\xFF\xFE\0\0", 4);
+        const char16_t* p = t.utf16();
+        const qsizetype n = t.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            char32_t c = p[i];
+            if (isHigh(p[i])) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+                ++i;
+            }
+            char* o = sink.reserve(4);
+            if (be)
+                qToBigEndian<quint32>(c, o);
+            else
+                qToLittleEndian<quint32>(c, o);
+            sink.commit(4);
+        }
+        return sink.flush() ? kEncoded : kSinkFailed;
+    }
+
+    qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }
+
+private:
+    static bool scalar(char32_t c) { return c < 0xD800 || (c >= 0xE000 && c <= 0x10FFFF); }
+    char32_t unit(const uchar* p, bool be) const {
+        return be ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+    }
+    qsizetype start(const char* s, qsizetype n, bool& be) const {
+        be = be_;
+        if (!bom_ || n < 4) return 0;
+        const auto* p = reinterpret_cast<const uchar*>(s);
+        if (qFromBigEndian<quint32>(p) == 0xFEFF) return be = true, 4;
+        if (qFromLittleEndian<quint32>(p) == 0xFEFF) return be = false, 4;
+        be = true;
+        return 0;
+    }
+    bool bom_;
+    bool be_;
+};
+
+// ---- ASCII ----------------------------------------------------------------------------
+
+class AsciiCodec final : public Codec {
+public:
+    bool isValid(const char* s, qsizetype n) const override {
+        return asciiPrefix(reinterpret_cast<const uchar*>(s), n) == n;
+    }
+    void removeInvalid(const char* s, qsizetype n, QByteArray& out) const override {
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (uchar(s[i]) < 0x80) continue;
+            out.append(s + run, i - run);
+            run = i + 1;
+        }
+        out.append(s + run, n - run);
+    }
+    QString decode(const char* s, qsizetype n) const override {
+        if (isValid(s, n)) return QString::fromLatin1(s, n);
+        QByteArray clean;
+        removeInvalid(s, n, clean);
+        return QString::fromLatin1(clean);
+    }
+    qsizetype encode(QStringView t, ByteSink& sink) const override {
+        const qsizetype bad = firstUnencodable(t);
+        if (bad >= 0) return bad;
+        const char16_t* p = t.utf16();
+        for (qsizetype i = 0; i < t.size(); ++i) sink.put(char(p[i]));
+        return sink.flush() ? kEncoded : kSinkFailed;
+    }
+    qsizetype firstUnencodable(QStringView t) const override {
+        const char16_t* p = t.utf16();
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (p[i] >= 0x80) return i;
+        return -1;
+    }
+};
+
+}  // namespace
+
+const Codec* unicodeCodec(Utf form) {
+    static const Utf8Codec u8;
+    static const Utf16Codec u16(true, true), u16be(false, true), u16le(false, false);
+    static const Utf32Codec u32(true, true), u32be(false, true), u32le(false, false);
+    switch (form) {
+    case Utf::U8: return &u8;
+    case Utf::U16: return &u16;
+    case Utf::U16BE: return &u16be;
+    case Utf::U16LE: return &u16le;
+    case Utf::U32: return &u32;
+    case Utf::U32BE: return &u32be;
+    case Utf::U32LE: return &u32le;
+    }
+    return nullptr;
+}
+
+const Codec* asciiCodec() {
+    static const AsciiCodec a;
+    return &a;
+}
+
+}  // namespace EncCodec

@@ -1,0 +1,212 @@
+// One run of the batch worker over real files, without a window: what happens to one file
+// for each case of the worker's table, and what a run hands back.
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/localisation.h"
+#include "batch/batchrun.h"
+#include "testmain.h"
+
+namespace {
+
+const QDateTime kAncienne(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+
+InterfaceTh reglages(const QString& src, const QString& dest) {
+    InterfaceTh th;
+    th.ThEncodSrc = TextEncoding::byName(src);
+    th.ThEncodDest = TextEncoding::byName(dest);
+    th.ThDrapMemeEncod = th.ThEncodSrc == th.ThEncodDest;
+    th.ThDrapConsvDates = true;
+    th.ThLBoxDrap = {false};
+    th.ThLBoxRech = {src};
+    th.ThLBoxRepl = {dest};
+    return th;
+}
+
+void ecrire(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(kAncienne, QFileDevice::FileModificationTime));
+}
+
+QByteArray lire(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QDateTime dateModif(const QString& path) { return QFileInfo(path).lastModified().toUTC(); }
+
+}  // namespace
+
+class TestBatchRun : public QObject {
+    Q_OBJECT
+private slots:
+    void unFichier_data();
+    void unFichier();
+    void queueHandsBack();
+    void stopBeforeFirstFile();
+    void resume_data();
+    void resume();
+};
+
+// Outcome "": the run ends without a report; otherwise the report's message.
+void TestBatchRun::unFichier_data() {
+    QTest::addColumn<QString>("src");
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<QString>("eol");
+    QTest::addColumn<QStringList>("rule");  // search, replacement (row 1, case-sensitive)
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QByteArray>("after");
+
+    const QString lect = Localisation::Txt_ErreurLectFich();
+    const QString ecr = Localisation::Txt_ErreurEcritFich();
+    const QString enc = Localisation::Txt_ErreurEncodFich();
+    const QStringList none;
+
+    QTest::newRow("other encoding: rewritten")
+        << "WindowsANSI" << "UTF8" << "" << none << false << QByteArray("caf\xe9\r\n") << ""
+        << QByteArray("caf\xc3\xa9\r\n");
+    QTest::newRow("same row, nothing changes: untouched")
+        << "WindowsANSI" << "WindowsANSI" << "" << none << false << QByteArray("caf\xe9\r\n") << ""
+        << QByteArray("caf\xe9\r\n");
+    QTest::newRow("same row, line endings change: rewritten")
+        << "WindowsANSI" << "WindowsANSI" << "\n" << none << false << QByteArray("a\r\nb\rc") << ""
+        << QByteArray("a\nb\nc");
+    QTest::newRow("same row, change of letter case only: rewritten")
+        << "UTF8" << "UTF8" << "" << QStringList{"abc", "ABC"} << false << QByteArray("abc") << ""
+        << QByteArray("ABC");
+    QTest::newRow("empty file, other encoding: untouched")
+        << "WindowsANSI" << "UTF16" << "" << none << false << QByteArray() << "" << QByteArray();
+    QTest::newRow("invalid, not forced: encoding failure")
+        << "WindowsANSI" << "UTF8" << "" << none << false << QByteArray("a\x81z") << enc << QByteArray("a\x81z");
+    QTest::newRow("invalid, forced: cleaned and written")
+        << "WindowsANSI" << "UTF8" << "" << none << true << QByteArray("a\x81z\xe9") << ""
+        << QByteArray("az\xc3\xa9");
+    QTest::newRow("rules leave nothing: write failure")
+        << "UTF8" << "UTF8" << "" << QStringList{"abc", ""} << false << QByteArray("abc") << ecr
+        << QByteArray("abc");
+    QTest::newRow("a character the destination cannot hold: write failure")
+        << "UTF8" << "ISOLatin1" << "" << none << false << QByteArray("1 \xe2\x82\xac") << ecr
+        << QByteArray("1 \xe2\x82\xac");
+    QTest::newRow("no converter, not forced: encoding failure")
+        << "MacArmenian" << "UTF8" << "" << none << false << QByteArray("abc") << enc << QByteArray("abc");
+    QTest::newRow("no converter, forced: write failure")
+        << "MacArmenian" << "UTF8" << "" << none << true << QByteArray("abc") << ecr << QByteArray("abc");
+    QTest::newRow("a folder: read failure")
+        << "UTF8" << "UTF16" << "" << none << false << QByteArray() << lect << QByteArray();
+}
+
+void TestBatchRun::unFichier() {
+    QFETCH(QString, src);
+    QFETCH(QString, dest);
+    QFETCH(QString, eol);
+    QFETCH(QStringList, rule);
+    QFETCH(bool, force);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, failure);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir dir;
+    const bool folder = QByteArray(QTest::currentDataTag()).startsWith("a folder");
+    const QString path = dir.filePath(QStringLiteral("f.txt"));
+    if (folder) QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("f.txt")));
+    else ecrire(path, before);
+
+    Batch::Job job;
+    job.th = reglages(src, dest);
+    job.th.ThPopEoF = eol;
+    if (!rule.isEmpty()) {
+        job.th.ThDrapRechRemp = true;
+        job.th.ThDrapCasseSbl = true;
+        job.th.ThLBoxDrap << true;
+        job.th.ThLBoxRech << rule.at(0);
+        job.th.ThLBoxRepl << rule.at(1);
+    }
+    job.queue = {path};
+    job.force = force;
+    std::atomic<bool> stop{false};
+    const Batch::Result r = Batch::Run(job, stop);
+
+    if (failure.isEmpty()) {
+        QVERIFY2(r.alert.isEmpty(), qPrintable(r.alert.join(QLatin1Char('|'))));
+        QCOMPARE(r.handled, 0);
+        QVERIFY(!stop);
+    } else {
+        QCOMPARE(r.alert, (QStringList{failure, QStringLiteral("f.txt")}));
+        QCOMPARE(r.handled, 1);
+        QVERIFY(stop);
+    }
+    if (folder) return;
+    QCOMPARE(lire(path), after);
+    QCOMPARE(dateModif(path), kAncienne);
+    QVERIFY(r.haveDates);
+    QCOMPARE(r.dates.modified.toUTC(), kAncienne);
+}
+
+// The first failure stops the walk: the entries handled leave, the rest stay untouched.
+void TestBatchRun::queueHandsBack() {
+    QTemporaryDir dir;
+    QStringList queue;
+    for (int i = 1; i <= 5; ++i) {
+        queue << dir.filePath(QStringLiteral("%1.txt").arg(i));
+        if (i != 3) ecrire(queue.last(), QByteArray("\xe9t\xe9"));
+    }
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = queue;
+    std::atomic<bool> stop{false};
+    const Batch::Result r = Batch::Run(job, stop);
+    QCOMPARE(r.alert, (QStringList{Localisation::Txt_ErreurLectFich(), QStringLiteral("3.txt")}));
+    QCOMPARE(r.handled, 3);
+    QCOMPARE(lire(queue[0]), QByteArray("\xc3\xa9t\xc3\xa9"));
+    QCOMPARE(lire(queue[1]), QByteArray("\xc3\xa9t\xc3\xa9"));
+    QCOMPARE(lire(queue[3]), QByteArray("\xe9t\xe9"));
+    QCOMPARE(dateModif(queue[4]), kAncienne);
+}
+
+// A stop already requested is seen once the first file is read: nothing is written and
+// nothing is reported.
+void TestBatchRun::stopBeforeFirstFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    ecrire(path, QByteArray("\xe9"));
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = {path, path};
+    std::atomic<bool> stop{true};
+    const Batch::Result r = Batch::Run(job, stop);
+    QVERIFY(r.alert.isEmpty());
+    QCOMPARE(r.handled, 0);
+    QCOMPARE(lire(path), QByteArray("\xe9"));
+}
+
+void TestBatchRun::resume_data() {
+    QTest::addColumn<bool>("same");
+    QTest::addColumn<bool>("rules");
+    QTest::addColumn<bool>("casse");
+    QTest::addColumn<bool>("eol");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("encodings differ, rules on, case off, no line endings")
+        << false << true << false << false
+        << QStringLiteral(" ≠ Encodage\r\n ≠ Rechercher/Remplacer\r\n = Sensible à la casse\r\n = Fin de Ligne");
+    QTest::newRow("rules off: no line for the case")
+        << true << false << true << true << QStringLiteral(" = Encodage\r\n = Rechercher/Remplacer\r\n ≠ Fin de Ligne");
+}
+
+void TestBatchRun::resume() {
+    QFETCH(bool, same);
+    QFETCH(bool, rules);
+    QFETCH(bool, casse);
+    QFETCH(bool, eol);
+    QFETCH(QString, expected);
+    QCOMPARE(Batch::Resume(same, rules, casse, eol), expected);
+}
+
+ORV_TEST_MAIN(TestBatchRun)
+#include "test_batchrun.moc"

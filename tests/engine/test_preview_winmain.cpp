@@ -1,0 +1,441 @@
+// One file in the real window: opened (by dialog or by a drop on the file box), previewed
+// with its mark, and saved under a chosen name; scripted dialogs, real files.
+#include <QDir>
+#include <QGroupBox>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "app/filetypes.h"
+#include "app/localisation.h"
+#include "app/paths.h"
+#include "mainwindow/canvas.h"
+#include "settings/fenetre.h"
+
+using namespace Fenetre;
+
+namespace {
+
+const QString kEgal = QStringLiteral("=");
+const QString kDiff = QStringLiteral("\u2260");
+const QString kInval = QStringLiteral("#");
+
+// Keeps a file from being replaced, whoever runs the test (root ignores permissions).
+class Fige {
+public:
+    explicit Fige(const QString& file) : file_(file) {
+        if (::geteuid() != 0) {
+            ok_ = QFile::setPermissions(file, QFileDevice::ReadOwner);
+            perm_ = ok_;
+            return;
+        }
+        ok_ = immuable(true);
+    }
+    ~Fige() {
+        if (perm_) QFile::setPermissions(file_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        else if (ok_) immuable(false);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool immuable(bool on) {
+        const int fd = ::open(QFile::encodeName(file_).constData(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = false;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+    QString file_;
+    bool ok_ = false, perm_ = false;
+};
+
+}  // namespace
+
+class TestPreviewWinMain : public QObject {
+    Q_OBJECT
+    WinMain* w = nullptr;
+    QTemporaryDir* dir = nullptr;
+    QString p(const QString& name) const { return dir->filePath(name); }
+
+private slots:
+    void initTestCase() {
+        w = ouvrir();
+        QVERIFY(w);
+        QTRY_VERIFY(Fncts::DrapMenu);
+    }
+    void init() {
+        Plat::resetFakes();
+        static qint64 ticks = 0;  // far ahead each time: the sound rate limit never holds one back
+        ticks += 1000000;
+        Plat::setFakeTicks(ticks);
+        dir = new QTemporaryDir;
+        QVERIFY(dir->isValid());
+        App::instance()->DrapFichTypeAccept = false;
+        w->TexteFichier = EncText{};
+        w->FichActuel.clear();
+        w->DerDossSauv.clear();
+        regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("WindowsANSI"));
+        Plat::resetFakes();
+        Plat::setFakeTicks(ticks);
+    }
+    void cleanup() {
+        delete dir;
+        dir = nullptr;
+    }
+
+    void open_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<int>("eof");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("pouet");
+        QTest::newRow("nothing to change") << QByteArray("abc\n") << "WindowsANSI" << "WindowsANSI" << 0 << kEgal
+                                           << "abc\n" << false;
+        QTest::newRow("ASCII to another encoding") << QByteArray("abc\n") << "WindowsANSI" << "UTF8" << 0 << kDiff
+                                                   << "abc\n" << false;
+        QTest::newRow("empty file, other encodings") << QByteArray() << "WindowsANSI" << "UTF8" << 0 << kEgal << ""
+                                                     << false;
+        QTest::newRow("line endings converted") << QByteArray("a\r\nb") << "WindowsANSI" << "WindowsANSI" << 1
+                                                << kDiff << "a\nb" << false;
+        QTest::newRow("windows-1252 read as such") << QByteArray("\xC9t\xE9 \x9C") << "WindowsANSI" << "UTF8" << 0
+                                                   << kDiff << "\u00C9t\u00E9 \u0153" << false;
+        QTest::newRow("invalid byte cleaned") << QByteArray("a\xFF" "b") << "UTF8" << "UTF8" << 0 << kInval << "ab"
+                                              << true;
+    }
+    void open() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, src);
+        QFETCH(QString, dest);
+        QFETCH(int, eof);
+        QFETCH(QString, mark);
+        QFETCH(QString, text);
+        QFETCH(bool, pouet);
+        regler(w, src, dest, eof);
+        Plat::clearSoundRecords();
+        const QString f = ecrire(p(QStringLiteral("in.txt")), bytes);
+        w->ActOuvrF(f);
+        QCOMPARE(marque(w), mark);
+        QCOMPARE(apercu(w), text);
+        QCOMPARE(w->StTextLire(w->StaticTextFichier->text()), Fncts::S_AbsPath_f(f, true));
+        QCOMPARE(sons().contains(QStringLiteral("Pouet")), pouet && x_Pouet::Pouet());
+        QCOMPARE(w->FichActuel, f);
+        QCOMPARE(App::instance()->DerEltSelect, f);
+        QCOMPARE(w->DerDossSauv, dir->path());
+        QVERIFY(messages().isEmpty());
+    }
+
+    // A read failure empties the preview and forgets the save folder, but keeps the current
+    // file and its mark.
+    void openFailure() {
+        regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+        const QString good = ecrire(p(QStringLiteral("good.txt")), "abc");
+        w->ActOuvrF(good);
+        QCOMPARE(marque(w), kDiff);
+        QDir().mkdir(p(QStringLiteral("folder.txt")));
+        w->ActOuvrF(p(QStringLiteral("folder.txt")));
+        const auto m = messages();
+        QCOMPARE(m.size(), 1);
+        QCOMPARE(m[0].message, Localisation::Txt_ErreurLectFich());
+        QCOMPARE(m[0].buttons.value(0), Localisation::Btn_Ok());
+        QCOMPARE(m[0].icon, 1);
+        QCOMPARE(Plat::beepCount(), 1);
+        QCOMPARE(apercu(w), QString());
+        QCOMPARE(w->StTextLire(w->StaticTextFichier->text()), Localisation::Txt_Attente());
+        QCOMPARE(marque(w), kDiff);
+        QCOMPARE(w->FichActuel, good);
+        QCOMPARE(w->DerDossSauv, QString());
+        QVERIFY(w->TexteFichier.bytes.isEmpty());
+    }
+
+    void openDialog_data() {
+        QTest::addColumn<bool>("anyPref");
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("text types") << false << false << false;
+        QTest::newRow("any type by preference") << true << false << false;
+        QTest::newRow("any type with Ctrl") << false << true << false;
+        QTest::newRow("cancelled") << false << false << true;
+    }
+    void openDialog() {
+        QFETCH(bool, anyPref);
+        QFETCH(bool, ctrl);
+        QFETCH(bool, cancel);
+        const QString before = ecrire(p(QStringLiteral("before.txt")), "old");
+        w->ActOuvrF(before);
+        const QString markBefore = marque(w);
+        App::instance()->DrapFichTypeAccept = anyPref;
+        Plat::setFakeKeys(false, ctrl, false);
+        const QString f = ecrire(p(QStringLiteral("chosen.bin")), "new");
+        Plat::clearDialogRecords();
+        Plat::queueFileAnswer(cancel ? QString() : f);
+        w->ActOuvrF(QString());
+        const auto d = dialogues(Plat::DialogKind::Open);
+        QCOMPARE(d.size(), 1);
+        QCOMPARE(d[0].title, Localisation::Txt_SelectFichAreEncod());
+        QCOMPARE(d[0].path, dir->path());  // the folder of the last opened item
+        const bool any = anyPref || ctrl;
+        QCOMPARE(d[0].filter, any ? QStringList() : FileTypes::FilterExtensions(FileTypes::Text(FileTypes::QuasiText())));
+        QCOMPARE(apercu(w), cancel ? QStringLiteral("old") : QStringLiteral("new"));
+        QCOMPARE(w->FichActuel, cancel ? before : f);
+        QCOMPARE(marque(w), markBefore);
+    }
+
+    // Saving: the dialogs asked, what is written where, and what is left alone.
+    void save_data() {
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("question");   // answer to "save anyway?"; -1: not asked
+        QTest::addColumn<QString>("target");  // "new", "cancel", "file", "folder", "locked"
+        QTest::addColumn<QString>("message"); // the message after the save dialog; empty: none
+        QTest::addColumn<QByteArray>("written");
+
+        const QByteArray ansi("\xC9t\xE9\r\n");
+        const QByteArray utf8("\xC3\x89t\xC3\xA9\r\n");
+        const QString imposs = Localisation::Txt_Rempl_Imposs(), ecrit = Localisation::Txt_ErreurEcritFich();
+        QTest::newRow("converted, new file") << "UTF8" << ansi << -1 << "new" << "" << utf8;
+        QTest::newRow("converted, replaces a file") << "UTF8" << ansi << -1 << "file" << "" << utf8;
+        QTest::newRow("unchanged, not saved") << "WindowsANSI" << ansi << 1 << "new" << "" << QByteArray();
+        QTest::newRow("unchanged, saved anyway") << "WindowsANSI" << ansi << 2 << "new" << "" << ansi;
+        QTest::newRow("save dialog cancelled") << "UTF8" << ansi << -1 << "cancel" << "" << QByteArray();
+        QTest::newRow("target is a folder") << "UTF8" << ansi << -1 << "folder" << imposs << QByteArray();
+        QTest::newRow("target cannot be replaced") << "UTF8" << ansi << -1 << "locked" << imposs << QByteArray();
+        QTest::newRow("destination cannot hold the text") << "ASCII" << ansi << -1 << "file" << ecrit << QByteArray();
+    }
+    void save() {
+        QFETCH(QString, dest);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, question);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, written);
+        regler(w, QStringLiteral("WindowsANSI"), dest);
+        w->ActOuvrF(ecrire(p(QStringLiteral("data.csv")), bytes));
+        QVERIFY(!w->FichActuel.isEmpty());
+        Plat::resetFakes();
+
+        const QString out = p(QStringLiteral("out/data.txt"));
+        QDir().mkpath(p(QStringLiteral("out")));
+        const QByteArray old("old contents");
+        if (target == QLatin1String("file") || target == QLatin1String("locked")) ecrire(out, old);
+        if (target == QLatin1String("folder")) {
+            QDir().mkpath(out);
+            ecrire(out + QStringLiteral("/inside.txt"), old);
+        }
+        std::optional<Fige> fige;
+        if (target == QLatin1String("locked")) {
+            fige.emplace(out);
+            if (!fige->ok()) QSKIP("no way to make a file unreplaceable here");
+        }
+        if (question >= 0) Plat::queueDialogAnswer(question);
+        Plat::queueFileAnswer(target == QLatin1String("cancel") ? QString() : out);
+        w->ActSauvF();
+        fige.reset();
+
+        QList<Plat::DialogRecord> m = messages();
+        if (question >= 0) {
+            QVERIFY(!m.isEmpty());
+            QCOMPARE(m[0].message, Localisation::Txt_FichPasModif());
+            QCOMPARE(m[0].buttons.value(0), Localisation::Btn_NePasEnreg());
+            QCOMPARE(m[0].buttons.value(1), Localisation::Btn_Enreg());
+            QCOMPARE(m[0].icon, 0);
+            m.removeFirst();
+        }
+        const auto s = dialogues(Plat::DialogKind::Save);
+        QCOMPARE(s.size(), question == 1 ? 0 : 1);
+        if (!s.isEmpty()) {
+            QCOMPARE(s[0].title, Localisation::Txt_SelectDossSauv());
+            QCOMPARE(s[0].path, p(QStringLiteral("data.txt")));  // in the file's folder, its name with ".txt"
+            QCOMPARE(s[0].filter, QStringList{QStringLiteral(".txt")});
+        }
+        QCOMPARE(m.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(m[0].message, message);
+            QCOMPARE(m[0].icon, 1);
+        }
+        QCOMPARE(Plat::beepCount(), (question >= 0 ? 1 : 0) + (message.isEmpty() ? 0 : 1));
+
+        if (target == QLatin1String("folder")) {
+            QVERIFY(QFileInfo(out).isDir());
+            QCOMPARE(lire(out + QStringLiteral("/inside.txt")), old);
+        } else if (!written.isEmpty()) {
+            QCOMPARE(lire(out), written);
+        } else if (target == QLatin1String("new") || target == QLatin1String("cancel")) {
+            QVERIFY(!QFileInfo::exists(out));
+        } else {
+            QCOMPARE(lire(out), old);
+        }
+        if (!s.isEmpty() && target != QLatin1String("cancel")) QCOMPARE(w->DerDossSauv, p(QStringLiteral("out")));
+    }
+
+    void suggestedName_data() {
+        QTest::addColumn<QString>("opened");  // empty: nothing opened
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("suggested");
+        QTest::newRow("data.csv") << "data.csv" << false << "data.txt";
+        QTest::newRow("no extension") << "notes" << false << "notes.txt";
+        QTest::newRow("nothing opened") << "" << false << "ReEncod.txt";
+        QTest::newRow("opened file gone") << "gone.txt" << true << "ReEncod.txt";
+    }
+    void suggestedName() {
+        QFETCH(QString, opened);
+        QFETCH(bool, deleted);
+        QFETCH(QString, suggested);
+        regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+        if (!opened.isEmpty()) w->ActOuvrF(ecrire(p(opened), "x"));
+        if (deleted) QFile::remove(p(opened));
+        Plat::resetFakes();
+        Plat::queueDialogAnswer(2);  // an unchanged (empty) preview is saved anyway
+        w->ActSauvF();
+        const auto s = dialogues(Plat::DialogKind::Save);
+        QCOMPARE(s.size(), 1);
+        QCOMPARE(QFileInfo(s[0].path).fileName(), suggested);
+    }
+
+    // Before any file: the empty preview is unchanged, the question is asked, and saving
+    // anyway writes an empty file under the default name.
+    void saveBeforeAnyFile() {
+        QCOMPARE(marque(w), kEgal);
+        Plat::queueDialogAnswer(2);
+        Plat::queueFileAnswer(p(QStringLiteral("ReEncod.txt")));
+        w->ActSauvF();
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(QFileInfo::exists(p(QStringLiteral("ReEncod.txt"))));
+        QCOMPARE(lire(p(QStringLiteral("ReEncod.txt"))), QByteArray());
+    }
+
+    // A rule that puts in a character the source cannot hold: the preview cleans it and marks
+    // "#"; saving reports the disagreeing mark, corrects it and writes the processed text.
+    void processedTextNotValidInSource() {
+        regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"), 0,
+               {{true, QStringLiteral("->"), QStringLiteral("\u2192")}}, true);
+        w->ActOuvrF(ecrire(p(QStringLiteral("arrow.txt")), "a->b"));
+        QCOMPARE(marque(w), kInval);
+        QCOMPARE(apercu(w), QStringLiteral("ab"));
+        Plat::resetFakes();
+        Plat::queueFileAnswer(p(QStringLiteral("arrow-out.txt")));
+        w->ActSauvF();
+        const auto boxes = dialogues(Plat::DialogKind::Box);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].message, QStringLiteral("Error ! Please contact the authors, ActSauvF\nStTextModif is '#' "
+                                                  "and should be '\u2260'"));
+        QCOMPARE(marque(w), kDiff);
+        QCOMPARE(lire(p(QStringLiteral("arrow-out.txt"))), QByteArray("a\xE2\x86\x92" "b"));
+        QCOMPARE(w->ThLBoxRech.value(1), QStringLiteral("->"));
+    }
+
+    void saveButtonDuringBatchRequestsStop() {
+        w->EncodEnCours = true;
+        Fncts::ArretUrg = false;
+        w->PushButtSauvFich_Pressed();
+        w->PushButtSauvFich_Pressed();
+        const bool stop = Fncts::ArretUrg;
+        w->EncodEnCours = false;
+        Fncts::ArretUrg = false;
+        QVERIFY(stop);
+        QCOMPARE(sons().count(QStringLiteral("Zoum")), x_Zoum::Zoum() ? 1 : 0);
+        QVERIFY(Plat::dialogRecords().isEmpty());
+    }
+
+    void drop_data() {
+        QTest::addColumn<QStringList>("items");  // names in the temporary folder
+        QTest::addColumn<bool>("anyPref");
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<QString>("opened");     // previewed file; empty: refused
+        QTest::addColumn<QString>("message");
+        const QString refus = Localisation::Txt_DropQueFichTxt(), lect = Localisation::Txt_ErreurLectFich();
+        QTest::newRow("one text file") << QStringList{"a.txt"} << false << false << "a.txt" << "";
+        QTest::newRow("upper-case extension") << QStringList{"B.HTML"} << false << false << "B.HTML" << "";
+        QTest::newRow("two files") << QStringList{"a.txt", "b.txt"} << false << false << "" << refus;
+        QTest::newRow("other type") << QStringList{"p.png"} << false << false << "" << refus;
+        QTest::newRow("other type, any allowed") << QStringList{"p.png"} << true << false << "p.png" << "";
+        QTest::newRow("other type, Ctrl held") << QStringList{"p.png"} << false << true << "p.png" << "";
+        QTest::newRow("folder") << QStringList{"dir.txt"} << false << false << "" << refus;
+        QTest::newRow("folder, any allowed") << QStringList{"dir.txt"} << true << false << "" << lect;
+        QTest::newRow("link to a text file") << QStringList{"link.txt"} << false << false << "a.txt" << "";
+        QTest::newRow("link whose target is gone") << QStringList{"broken.txt"} << false << false << "" << refus;
+        QTest::newRow("file gone before the drop") << QStringList{"gone.txt"} << false << false << "" << refus;
+        QTest::newRow("no local file") << QStringList{""} << false << false << "" << refus;
+    }
+    void drop() {
+        QFETCH(QStringList, items);
+        QFETCH(bool, anyPref);
+        QFETCH(bool, ctrl);
+        QFETCH(QString, opened);
+        QFETCH(QString, message);
+        ecrire(p(QStringLiteral("a.txt")), "AAA");
+        ecrire(p(QStringLiteral("B.HTML")), "BBB");
+        ecrire(p(QStringLiteral("b.txt")), "bbb");
+        ecrire(p(QStringLiteral("p.png")), "PNG");
+        QDir().mkdir(p(QStringLiteral("dir.txt")));
+        QFile::link(p(QStringLiteral("a.txt")), p(QStringLiteral("link.txt")));
+        QFile::link(p(QStringLiteral("none.txt")), p(QStringLiteral("broken.txt")));
+        App::instance()->DrapFichTypeAccept = anyPref;
+        Plat::setFakeKeys(false, ctrl, false);
+        QStringList paths;
+        for (const QString& i : items) paths << (i.isEmpty() ? QString() : p(i));
+
+        w->GroupBoxFichier_DragEnter(paths);
+        QVERIFY(w->CanvDrag->isVisible());
+        QCOMPARE(w->CanvDrag->geometry(), w->GroupBoxFichier->geometry());
+        w->GroupBoxFichier_DropObject(paths);
+        QVERIFY(!w->CanvDrag->isVisible());
+
+        const auto m = messages();
+        QCOMPARE(m.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) QCOMPARE(m[0].message, message);
+        QCOMPARE(Plat::beepCount(), message.isEmpty() ? 0 : 1);
+        if (!opened.isEmpty()) {
+            QCOMPARE(w->FichActuel, p(opened));
+            QCOMPARE(apercu(w), QString::fromLatin1(lire(p(opened))));
+        } else {
+            QCOMPARE(w->FichActuel, QString());
+        }
+    }
+
+    void dropWhileBusy() {
+        const QString f = ecrire(p(QStringLiteral("a.txt")), "AAA");
+        Fncts::DrapMenu = false;
+        w->GroupBoxFichier_DropObject({f});
+        Fncts::DrapMenu = true;
+        QCOMPARE(Plat::beepCount(), 1);
+        QVERIFY(Plat::dialogRecords().isEmpty());
+        QCOMPARE(w->FichActuel, QString());
+        QVERIFY(!w->CanvDrag->isVisible());
+    }
+
+    void dragLeavesWithoutDrop() {
+        w->GroupBoxFichier_DragEnter({});
+        QVERIFY(w->CanvDrag->isVisible());
+        w->GroupBoxFichier_DragExit();
+        QVERIFY(!w->CanvDrag->isVisible());
+    }
+
+    void openButtonWithShiftReveals() {
+        Plat::setFakeKeys(false, false, true);
+        w->PushButtOuvFich_Pressed();
+        QCOMPARE(Plat::beepCount(), 1);
+        QVERIFY(Plat::desktopRecords().isEmpty());
+        QVERIFY(Plat::dialogRecords().isEmpty());
+
+        const QString f = ecrire(p(QStringLiteral("shown, & \"quoted\".txt")), "x");
+        w->ActOuvrF(f);
+        w->PushButtOuvFich_Pressed();
+        const auto d = Plat::desktopRecords();
+        QCOMPARE(d.size(), 1);
+        QCOMPARE(d[0].action, QStringLiteral("reveal"));
+        QCOMPARE(d[0].target, f);
+        QCOMPARE(Plat::beepCount(), 1);
+    }
+};
+
+ORV_TEST_MAIN(TestPreviewWinMain)
+#include "test_preview_winmain.moc"

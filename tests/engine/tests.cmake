@@ -1,0 +1,5 @@
+orv_add_test(test_registry SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_registry.cpp)
+orv_add_test(test_conversion SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_conversion.cpp)
+orv_add_test(test_textfile SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_textfile.cpp)
+orv_add_test(test_encodtable SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_encodtable.cpp)
+orv_add_test(test_winmain_engine SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_winmain_engine.cpp)
