@@ -24,13 +24,17 @@ mkdir -p "$work"
 trap 'rm -f "$work"/*.txt "$work"/*.out "$work"/*.tsv "$work"/*.pl "$work"/time.log' EXIT
 
 # ---- Generated files ----------------------------------------------------------------------
-# French-like prose, lines of about 70 characters, LF endings; about 4 % of the letters
-# carry an accent, as in real French text.
+# French-like prose, lines of about 70 characters, LF endings; about 3 % of the bytes are
+# not ASCII (accented letters, œ), as in real French text.
 gen_latin() {  # bytes of UTF-8 text
   perl -CO -e '
     use utf8;
-    my @w = qw(le la les de des un une et en dans pour que qui sur avec par plus pas ce cette
+    my @w = qw(le la les de des du un une et en dans pour que qui sur avec par plus pas ce cette
+               il elle ils nous vous on se sa son ses leur mais ou donc car ne au aux tout tous
                fichier texte ligne encodage conversion page mot chose temps jour monde vie main
+               homme femme enfant pays ville maison porte table livre lettre nom point part fois
+               grand petit bon beau nouveau premier dernier long autre seul jeune vieux blanc noir
+               faire dire voir savoir pouvoir vouloir venir prendre donner parler trouver passer
                été déjà où très après même être année français garçon Noël naïve œuvre);
     my ($n, $len, $line) = (shift, 0, "");
     srand(11);
@@ -50,8 +54,12 @@ gen_latin $((rules_mb * 1024 * 1024)) > "$work/rules-in.txt"
 # Rules: words of the text and words that are not in it, each replaced by another form.
 perl -CO -e '
   use utf8;
-  my @w = qw(le la les de des un une et en dans pour que qui sur avec par plus pas ce cette
+  my @w = qw(le la les de des du un une et en dans pour que qui sur avec par plus pas ce cette
+             il elle ils nous vous on se sa son ses leur mais ou donc car ne au aux tout tous
              fichier texte ligne encodage conversion page mot chose temps jour monde vie main
+             homme femme enfant pays ville maison porte table livre lettre nom point part fois
+             grand petit bon beau nouveau premier dernier long autre seul jeune vieux blanc noir
+             faire dire voir savoir pouvoir vouloir venir prendre donner parler trouver passer
              été déjà où très après même être année français garçon Noël naïve œuvre);
   srand(5);
   for my $i (1 .. shift) {
@@ -61,18 +69,27 @@ perl -CO -e '
     my $r = $w[int(rand(@w))] . "_" . $i;
     print "$s\t$r\n";
   }' "$rule_count" > "$work/rules.tsv"
-perl -CI -ne 'chomp; my ($s, $r) = split /\t/; print "s/\\Q$s\\E/$r/gi;\n"' < "$work/rules.tsv" \
+perl -CS -ne 'chomp; my ($s, $r) = split /\t/; print "s/\\Q$s\\E/$r/gi;\n"' < "$work/rules.tsv" \
   | { echo 'use utf8;'; cat; } > "$work/rules.pl"
 
 # ---- Measuring --------------------------------------------------------------------------------
-# run NAME CMD...: runs once, stores seconds in T[NAME] and peak memory (MB) in M[NAME].
+# run NAME CMD...: runs $RUNS times (default 3), stores the best wall time in seconds in
+# T[NAME] and the largest peak memory (MB) in M[NAME]. The first run of a tool also pays for
+# memory the system has not handed out before, which on a virtual machine costs more than the
+# conversion itself; the best of three shows the tool's own speed.
 declare -A T M
 run() {
   local name=$1; shift
-  sync
-  /usr/bin/time -f "%e %M" -o "$work/time.log" "$@" > /dev/null
-  read -r T[$name] kb < "$work/time.log"
-  M[$name]=$((kb / 1024))
+  local best="" peak=0 t kb
+  for _ in $(seq "${RUNS:-3}"); do
+    sync
+    /usr/bin/time -f "%e %M" -o "$work/time.log" "$@" > /dev/null
+    read -r t kb < "$work/time.log"
+    best=$(awk -v a="$t" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    [ "$kb" -gt "$peak" ] && peak=$kb
+  done
+  T[$name]=$best
+  M[$name]=$((peak / 1024))
 }
 runsh() { local name=$1; shift; run "$name" bash -c "$*"; }
 ratio() { awk -v a="${T[$1]}" -v b="${T[$2]}" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }

@@ -90,12 +90,13 @@ int main(int argc, char** argv) {
     Engine::FileDates dates;
     if (Engine::LireFichier(files.at(0), th.ThEncodSrc, read, dates)) return fail(Localisation::Txt_ErreurLectFich());
     const bool empty = read.bytes.isEmpty();
-    const bool valid = th.ThEncodSrc.isValidData(read.bytes);
+    // The validity test comes with the decoding; invalid bytes are skipped by it, which gives
+    // the text of the cleaned bytes.
+    bool valid = true;
+    QString decoded = th.ThEncodSrc.decode(read.bytes, &valid);
     if (!valid && !force) return fail(Localisation::Txt_ErreurEncodFich());
-    if (!valid) read.bytes = Engine::cleanInvalid(read.bytes, th.ThEncodSrc);
     // The bytes are needed again only to compare with the result; a big file is not kept twice.
     const bool mayStayUntouched = valid && (empty || th.ThDrapMemeEncod);
-    QString decoded = th.ThEncodSrc.decode(read.bytes);
     if (!mayStayUntouched) read.bytes = QByteArray();
     const Engine::Converted c = Engine::process(std::move(decoded), n, th);
     if (mayStayUntouched && (!c.changed || Engine::sameText(read, c.text, th.ThEncodSrc))) {

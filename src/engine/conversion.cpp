@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/textsearch.h"
+#include "platform/textencoding_memory.h"
 
 namespace Engine {
 
@@ -223,6 +224,7 @@ QString applyRules(const QString& text, const std::vector<Rule>& rules, bool lin
         if (runner.run(piece)) {
             if (!any) {
                 out.reserve(n + n / 8);
+                EncMemory::adviseLarge(out.data(), out.capacity() * 2);
                 out.append(text.constData(), pos);
                 any = true;
             }
@@ -287,7 +289,11 @@ Converted ReEncLFtexte(const EncText& text, int n, const InterfaceTh& th) {
         c.hasConverter = false;
         return c;
     }
-    return process(th.ThEncodSrc.decode(text.bytes), n, th);
+    bool valid = true;
+    QString decoded = th.ThEncodSrc.decode(text.bytes, &valid);
+    Converted c = process(std::move(decoded), n, th);
+    c.valid = valid;
+    return c;
 }
 
 bool sameText(const EncText& read, const QString& processed, const TextEncoding& src) {

@@ -50,6 +50,10 @@ QString RecherchRempl(const QString& text, int n, const InterfaceTh& th);
 struct Converted {
     QString text;              // the processed text
     bool hasConverter = true;  // false: the source encoding has no converter (nothing processed)
+    // The bytes were valid in the source encoding (found while decoding). When false, the
+    // rejected bytes were skipped: the text is the one of the cleaned bytes, so a caller need
+    // not clean and convert again.
+    bool valid = true;
     // False when neither the line endings nor any rule altered the decoded text: the text is
     // then exactly the text read. True does not prove a difference (a rule may undo another).
     bool changed = false;

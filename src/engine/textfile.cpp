@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/conversion.h"
+#include "platform/textencoding_memory.h"
 
 namespace Engine {
 
@@ -17,8 +18,23 @@ bool LireFichier(const QString& path, const TextEncoding& src, EncText& text, Fi
         if (path.isEmpty() || !info.isFile()) return true;  // missing, a folder, a device, a pipe
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) return true;
-        QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) return true;
+        // Read straight into a buffer of the file's size; a file that grows meanwhile is read
+        // to its end all the same.
+        QByteArray bytes(f.size(), Qt::Uninitialized);
+        EncMemory::adviseLarge(bytes.data(), bytes.size());
+        qint64 got = 0;
+        while (got < bytes.size()) {
+            const qint64 r = f.read(bytes.data() + got, bytes.size() - got);
+            if (r < 0) return true;
+            if (r == 0) break;
+            got += r;
+        }
+        bytes.truncate(got);
+        if (got == f.size()) {
+            const QByteArray more = f.readAll();
+            if (f.error() != QFileDevice::NoError) return true;
+            bytes += more;
+        }
         f.close();
         text.bytes = std::move(bytes);
         const QFileInfo after(path);

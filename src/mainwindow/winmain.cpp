@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -65,7 +66,13 @@ void WinMain::Layout() {
     setWindowTitle(QStringLiteral("Orvandel"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    resize(kLargeurDessin, kHauteurDessin);
+    // The design size is that of the content area: the menu bar comes on top of it.
+    int barre = 0;
+    if (QWidget* b = disposition->menuBar()) {
+        barre = b->heightForWidth(kLargeurDessin);
+        if (barre < 0) barre = b->sizeHint().height();
+    }
+    resize(kLargeurDessin, kHauteurDessin + barre);
 }
 
 void WinMain::Dessiner(QWidget* w, int left, int top, int width, int height, int verrous) {
@@ -106,6 +113,14 @@ bool WinMain::eventFilter(QObject* watched, QEvent* event) {
         if (isVisible()) Event_Resized();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Not bound yet: the closing rules (Event_CancelClosing) take the window's closeEvent once
+// they exist; until then a close is Qt's own.
+
+void WinMain::keyPressEvent(QKeyEvent* event) {
+    if (Event_KeyDown(event->text())) event->accept();
+    else QWidget::keyPressEvent(event);
 }
 
 void WinMain::changeEvent(QEvent* event) {

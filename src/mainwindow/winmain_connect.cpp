@@ -1,5 +1,6 @@
 // The bindings of the controls' events to the window's handlers, in the design order.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <concepts>
 #include <exception>
 #include <type_traits>
+#include <utility>
 
 #include "mainwindow/canvas.h"
 #include "mainwindow/labblockui.h"
@@ -18,6 +20,15 @@
 #include "platform/seams.h"
 
 namespace {
+
+// The report is shown on the main thread, whichever thread the failure came from.
+void signaler(const QString& texte) {
+    if (QThread::currentThread() == qApp->thread()) {
+        Plat::messageBox(texte);
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, [texte] { Plat::messageBox(texte); }, Qt::QueuedConnection);
+}
 
 // Every handler is an entry point from the event loop: a failure is reported and stops
 // there, it never travels into Qt.
@@ -30,9 +41,9 @@ auto garde(F f) {
         try {
             return f(std::forward<decltype(args)>(args)...);
         } catch (const std::exception& e) {
-            Plat::messageBox(QStringLiteral("Error ! Please contact the authors.\n") + QString::fromUtf8(e.what()));
+            signaler(QStringLiteral("Error ! Please contact the authors.\n") + QString::fromUtf8(e.what()));
         } catch (...) {
-            Plat::messageBox(QStringLiteral("Error ! Please contact the authors."));
+            signaler(QStringLiteral("Error ! Please contact the authors."));
         }
         using R = decltype(f(std::forward<decltype(args)>(args)...));
         if constexpr (!std::is_void_v<R>) return R{};
@@ -43,7 +54,6 @@ auto garde(F f) {
 
 void WinMain::ConnectHandlers() {
     // GroupBoxFichier: DropObject, DragEnter, DragExit (the single-file zone).
-    DropZoneFichier = new DropZone(GroupBoxFichier);
     DropZoneFichier->onDrop = garde([this](const QStringList& items) { GroupBoxFichier_DropObject(items); });
     DropZoneFichier->onDragEnter = garde([this](const QStringList& items) { return GroupBoxFichier_DragEnter(items); });
     DropZoneFichier->onDragExit = garde([this] { GroupBoxFichier_DragExit(); });
@@ -71,24 +81,23 @@ void WinMain::ConnectHandlers() {
     DropZoneMultiDD->onDragExit = garde([this] { CanvasMultiDD_DragExit(); });
     connect(CheckBoxConservDates, &QCheckBox::toggled, this, garde([this] { CheckBoxConservDates_ValueChanged(); }));
     connect(TimerFinEncod, &QTimer::timeout, this, garde([this] { TimerFinEncod_Action(); }));
-    // TimerDebug: never started, and its handler has no body of its own.
-    // CanvDrag: Paint (drop handling).
-    // TimerVerMaJ: Action (update check).
+    // Not bound yet (no handler so far): TimerDebug Action; CanvDrag Paint (CanvDrag->onPaint);
+    // TimerVerMaJ Action.
     connect(PushButtCheck, &QPushButton::clicked, this, garde([this] { PushButtCheck_Pressed(); }));
     connect(TimerListBox, &QTimer::timeout, this, garde([this] { TimerListBox_Action(); }));
     CanvPtitRond->onPaint = garde([this](QPainter& g) { CanvPtitRond_Paint(g); });
     connect(PushButtInvCol, &QPushButton::clicked, this, garde([this] { PushButtInvCol_Pressed(); }));
-    // CheckBoxSpecial: ValueChanged (settings; the box is never shown).
+    // Not bound yet (no handler so far): CheckBoxSpecial ValueChanged.
     connect(TimerQuit, &QTimer::timeout, this, garde([this] { TimerQuit_Action(); }));
     connect(TextFieldTxtEoF, &QLineEdit::textChanged, this, garde([this] { TextFieldTxtEoF_TextChanged(); }));
     connect(TextFieldTxtTab, &QLineEdit::textChanged, this, garde([this] { TextFieldTxtTab_TextChanged(); }));
     CanvFocus->onKeyDown = garde([this](const QString& key) { return CanvFocus_KeyDown(key); });
     // LabBlockUI: Opening, bound when the label is made.
-    // URLCnctVerMaJ: ContentReceived and Error (update check).
+    // Not bound yet (no handler so far): URLCnctVerMaJ ContentReceived and Error (the
+    // finished reply of the request that the update check sends).
     // The worker's run: started is emitted on the new thread, where the run must happen.
     connect(ThreadEncod, &QThread::started, this, garde([this] { ThreadEncod_Run(); }), Qt::DirectConnection);
-    // PushButtDebug: Pressed (the button is never shown).
-    // PopupNoRegl: SelectionChanged (presets).
+    // Not bound yet (no handler so far): PushButtDebug Pressed; PopupNoRegl SelectionChanged.
     connect(CheckBoxCasseSbl, &QCheckBox::toggled, this, garde([this] { CheckBoxCasseSbl_ValueChanged(); }));
 }
 

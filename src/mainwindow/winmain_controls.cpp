@@ -104,6 +104,7 @@ void WinMain::CreateControls0() {
     GroupBoxFichier = nommer(new QGroupBox(c), "GroupBoxFichier");
     GroupBoxFichier->setTitle(Localisation::GrBoxFichier());
     GroupBoxFichier->setToolTip(Localisation::GrBoxFich_HT());
+    DropZoneFichier = new DropZone(GroupBoxFichier);
     Dessiner(GroupBoxFichier, 20, 18, 460, 103, VG | VH | VD);
 
     PushButtOuvFich = nommer(new QPushButton(GroupBoxFichier), "PushButtOuvFich");
@@ -158,6 +159,8 @@ void WinMain::CreateControls0() {
         t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         t->setDragDropMode(QAbstractItemView::NoDragDrop);
         t->setDropIndicatorShown(false);
+        // Tab goes on to the next control, as everywhere in the window.
+        t->setTabKeyNavigation(false);
         // Column widths "22,*,*": the first fixed, the two others sharing the rest.
         t->horizontalHeader()->setMinimumSectionSize(1);
         t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);

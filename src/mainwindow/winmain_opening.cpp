@@ -118,6 +118,12 @@ void WinMain::TimerQuit_Action() {
     else close();
 }
 
+bool WinMain::Event_KeyDown(const QString& key) {
+    // Escape asks a running batch to stop; every key that reaches the window is taken.
+    if (key == QString(QChar(27))) DemandeArretBatch();
+    return true;
+}
+
 void WinMain::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }
 
 void WinMain::Event_Resized() { StTextEcrire(QString()); }

@@ -183,9 +183,13 @@ QByteArray TextEncoding::removeInvalid(const QByteArray& bytes) const {
     return out;
 }
 
-QString TextEncoding::decode(const QByteArray& bytes) const {
+QString TextEncoding::decode(const QByteArray& bytes, bool* valid) const {
     const EncCodec::Codec* c = codec(pos_);
-    return c ? c->decode(bytes.constData(), bytes.size()) : QString();
+    if (!c) {
+        if (valid) *valid = bytes.isEmpty();
+        return QString();
+    }
+    return c->decode(bytes.constData(), bytes.size(), valid);
 }
 
 // A leading U+FEFF is a signature, not content: a member that is not a Unicode form

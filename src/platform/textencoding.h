@@ -44,8 +44,9 @@ public:
     // Decodes bytes to Unicode. Rejected bytes are skipped, so decode(b) equals
     // decode(removeInvalid(b)). Byte-order marks: UTF16 and UTF32 consume a leading one
     // (it gives the byte order; big-endian without one); every other member keeps it as
-    // U+FEFF. Without a converter: an empty text.
-    QString decode(const QByteArray& bytes) const;
+    // U+FEFF. Without a converter: an empty text. *valid (when given) receives
+    // isValidData(bytes), found in the same pass.
+    QString decode(const QByteArray& bytes, bool* valid = nullptr) const;
 
     // Strict encoding: true and the bytes when every character can be written. Otherwise
     // false, out unspecified and *badIndex (when given) the UTF-16 index of the first

@@ -9,6 +9,10 @@
 
 #include "platform/textencoding_tables.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace EncCodec {
 
 // Gathers encoded bytes in a buffer and hands them on in pieces.
@@ -44,6 +48,39 @@ private:
     std::unique_ptr<char[]> buf_;
 };
 
+// Writes the run of ASCII units of p that starts at i, one byte each, and returns the index
+// of the first unit that is not ASCII (or n).
+inline qsizetype asciiRun(const char16_t* p, qsizetype n, qsizetype i, ByteSink& sink) {
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (n - i >= 64) {
+        char* o = sink.reserve(64);
+        int j = 0;
+        for (; j < 64; j += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + j));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + j), _mm_packus_epi16(v, v));
+        }
+        sink.commit(j);
+        i += j;
+        if (j < 64) break;
+    }
+#endif
+    while (i < n && p[i] < 0x80) {
+        const qsizetype k = std::min<qsizetype>(64, n - i);
+        char* o = sink.reserve(k);
+        qsizetype j = 0;
+        while (j < k && p[i + j] < 0x80) {
+            o[j] = char(p[i + j]);
+            ++j;
+        }
+        sink.commit(j);
+        i += j;
+    }
+    return i;
+}
+
 // Result of encode: every character written, or the index of the first that cannot be.
 constexpr qsizetype kEncoded = -1;
 constexpr qsizetype kSinkFailed = -2;
@@ -54,8 +91,9 @@ public:
     virtual bool isValid(const char* p, qsizetype n) const = 0;
     // Appends the bytes the decoder accepts, in order, to out.
     virtual void removeInvalid(const char* p, qsizetype n, QByteArray& out) const = 0;
-    // Decodes, skipping the bytes the decoder rejects.
-    virtual QString decode(const char* p, qsizetype n) const = 0;
+    // Decodes, skipping the bytes the decoder rejects; *valid (when given) tells whether
+    // there were none.
+    virtual QString decode(const char* p, qsizetype n, bool* valid) const = 0;
     // Strict: kEncoded, kSinkFailed, or the UTF-16 index of the first character that cannot
     // be written (what was written before it is to be thrown away). A U+FEFF at the start
     // has been dealt with by the caller.

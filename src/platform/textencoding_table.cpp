@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/textencoding_codec.h"
+#include "platform/textencoding_memory.h"
 
 namespace EncCodec {
 
@@ -26,7 +27,10 @@ inline bool isSeq(char16_t u) { return u >= kSeqBase && u < kSeqEnd; }
 
 class TableCodec final : public Codec {
 public:
-    explicit TableCodec(const EncTables::Table* t) : t_(t), dbcs_(t->pairs != nullptr) {}
+    explicit TableCodec(const EncTables::Table* t) : t_(t), dbcs_(t->pairs != nullptr) {
+        asciiDecode_ = true;
+        for (char16_t b = 0; b < 0x80; ++b) asciiDecode_ = asciiDecode_ && t_->singles[b] == b;
+    }
 
     bool isValid(const char* s, qsizetype n) const override {
         auto p = reinterpret_cast<const uchar*>(s);
@@ -59,13 +63,29 @@ public:
         out.append(s + run, n - run);
     }
 
-    QString decode(const char* s, qsizetype n) const override {
+    QString decode(const char* s, qsizetype n, bool* valid) const override {
         auto p = reinterpret_cast<const uchar*>(s);
-        QString r;
-        r.resize(n);  // one code unit per byte at most, except for sequences (grown then)
+        // One code unit per byte at most, except for sequences (grown then).
+        QString r(n, Qt::Uninitialized);
+        EncMemory::adviseLarge(r.data(), n * 2);
         char16_t* o = reinterpret_cast<char16_t*>(r.data());
         qsizetype k = 0;
+        bool ok = true;
         for (qsizetype i = 0; i < n;) {
+#if defined(__SSE2__)
+            if (asciiDecode_ && n - i >= 16) {
+                // ASCII bytes stand for themselves: widen sixteen at a time (k <= i, so there is room).
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const __m128i z = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), _mm_unpacklo_epi8(v, z));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k + 8), _mm_unpackhi_epi8(v, z));
+                const unsigned mask = unsigned(_mm_movemask_epi8(v));
+                const int ascii = mask ? __builtin_ctz(mask) : 16;
+                i += ascii;
+                k += ascii;
+                if (ascii == 16) continue;
+            }
+#endif
             char16_t u = t_->singles[p[i]];
             int step = 1;
             if (u == kLead) {
@@ -74,7 +94,10 @@ public:
                 if (step < 0) step = -step;
             }
             i += step;
-            if (u == kInvalid) continue;
+            if (u == kInvalid) {
+                ok = false;
+                continue;
+            }
             if (!isSeq(u)) {
                 o[k++] = u;
                 continue;
@@ -88,6 +111,7 @@ public:
             for (int j = 1; j <= len; ++j) o[k++] = q[j];
         }
         r.truncate(k);
+        if (valid) *valid = ok;
         return r;
     }
 
@@ -96,19 +120,11 @@ public:
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();
         qsizetype i = 0;
+        if (!e.hasSeq) i = encodeBlocks(e, p, n, sink);
+        if (i < 0) return -i - 1;
         while (i < n) {
             if (e.asciiFast) {
-                while (i < n && p[i] < 0x80) {
-                    const qsizetype k = std::min<qsizetype>(64, n - i);
-                    char* o = sink.reserve(k);
-                    qsizetype j = 0;
-                    while (j < k && p[i + j] < 0x80) {
-                        o[j] = char(p[i + j]);
-                        ++j;
-                    }
-                    sink.commit(j);
-                    i += j;
-                }
+                i = asciiRun(p, n, i, sink);
                 if (i >= n) break;
             }
             const char16_t u = p[i];
@@ -170,6 +186,7 @@ private:
     struct Enc {
         std::vector<quint16> codes;  // indexed by code unit
         bool asciiFast = false;
+        bool latin1Fast = false;  // A0-FF also written as themselves
         bool hasSeq = false;
         std::vector<bool> starters;                           // units that begin a sequence
         std::unordered_map<char16_t, std::vector<Seq>> seqs;  // by first unit, longest first
@@ -189,6 +206,58 @@ private:
             return 0;
         }
     };
+
+    // Without sequences every unit stands alone: eight at a time, packed at once when they are
+    // all ASCII. Returns where it stopped (the tail is left to the caller), or -1 - the index
+    // of a unit that cannot be written.
+    static qsizetype encodeBlocks(const Enc& e, const char16_t* p, qsizetype n, ByteSink& sink) {
+        qsizetype i = 0;
+        const quint16* codes = e.codes.data();
+        while (n - i >= 64) {
+            char* o = sink.reserve(64);
+            int used = 0;
+            for (int b = 0; b < 4; ++b, i += 8) {  // 32 units: at most 64 bytes
+#if defined(__SSE2__)
+                if (e.asciiFast) {
+                    // Units that the table writes as the same byte: ASCII, and for the Latin-1
+                    // members also A0-FF. Eight such units are packed at once.
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                    const __m128i zero = _mm_setzero_si128();
+                    __m128i same;
+                    if (e.latin1Fast) {
+                        const __m128i below100 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF00))), zero);
+                        const __m128i c1 = _mm_sub_epi16(v, _mm_set1_epi16(0x80));  // 80-9F become 0-1F
+                        const __m128i inC1 = _mm_and_si128(_mm_cmpgt_epi16(c1, _mm_set1_epi16(-1)),
+                                                           _mm_cmplt_epi16(c1, _mm_set1_epi16(0x20)));
+                        same = _mm_andnot_si128(inC1, below100);
+                    } else {
+                        same = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), zero);
+                    }
+                    if (_mm_movemask_epi8(same) == 0xFFFF) {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + used), _mm_packus_epi16(v, v));
+                        used += 8;
+                        continue;
+                    }
+                }
+#endif
+                for (int j = 0; j < 8; ++j) {
+                    const quint16 code = codes[p[i + j]];
+                    if (code < 0x8000) {
+                        if (!code) {
+                            sink.commit(used);
+                            return -(i + j) - 1;
+                        }
+                        o[used++] = char(code - 1);
+                    } else {
+                        o[used++] = char(code >> 8);
+                        o[used++] = char(code & 0xFF);
+                    }
+                }
+            }
+            sink.commit(used);
+        }
+        return i;
+    }
 
     static void put(ByteSink& sink, quint16 code) {
         if (code < 0x8000) {
@@ -249,10 +318,14 @@ private:
         e.asciiFast = true;
         for (char16_t u = 0; u < 0x80; ++u)
             if (e.codes[u] != u + 1 || (e.hasSeq && e.starters[u])) e.asciiFast = false;
+        e.latin1Fast = e.asciiFast;
+        for (char16_t u = 0xA0; u < 0x100; ++u)
+            if (e.codes[u] != u + 1 || (e.hasSeq && e.starters[u])) e.latin1Fast = false;
     }
 
     const EncTables::Table* t_;
     bool dbcs_;
+    bool asciiDecode_;
     mutable std::once_flag once_;
     mutable Enc enc_;
 };

@@ -1,11 +1,16 @@
 // The Unicode forms and ASCII. Written here rather than through a general converter
 // because they carry every big conversion and their rules (maximal ill-formed
 // subsequences, byte-order marks, strict output) must hold exactly.
-#include <QStringDecoder>
 #include <QtEndian>
 #include <cstring>
 
 #include "platform/textencoding_codec.h"
+#include "platform/textencoding_memory.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define ORV_SSE2 1
+#endif
 
 namespace EncCodec {
 
@@ -87,6 +92,12 @@ inline int utf8Step(const unsigned char* p, const unsigned char* end) {
 // Number of leading bytes that are ASCII.
 inline qsizetype asciiPrefix(const unsigned char* p, qsizetype n) {
     qsizetype i = 0;
+#if ORV_SSE2
+    for (; i + 16 <= n; i += 16) {
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+        if (mask) return i + __builtin_ctz(mask);
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         quint64 w;
         std::memcpy(&w, p + i, 8);
@@ -94,6 +105,72 @@ inline qsizetype asciiPrefix(const unsigned char* p, qsizetype n) {
     }
     while (i < n && p[i] < 0x80) ++i;
     return i;
+}
+
+// Decodes well-formed UTF-8 into o (room for n units); false at the first ill-formed
+// sequence. Runs of ASCII go sixteen bytes at a time.
+bool decodeUtf8(const uchar* p, qsizetype n, char16_t* o, qsizetype& written) {
+    const uchar* const end = p + n;
+    char16_t* q = o;
+    while (p < end) {
+#if ORV_SSE2
+        if (end - p >= 16) {
+            // Widen all sixteen (q never runs ahead of p, so there is room), keep the ASCII ones.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i z = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, z));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, z));
+            const unsigned mask = unsigned(_mm_movemask_epi8(v));
+            if (!mask) {
+                p += 16;
+                q += 16;
+                continue;
+            }
+            const int k = __builtin_ctz(mask);
+            p += k;
+            q += k;
+        }
+#endif
+        const uchar b = *p;
+        if (b < 0x80) {
+            *q++ = b;
+            ++p;
+            continue;
+        }
+        if (b < 0xE0) {
+            if (b < 0xC2 || end - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+            *q++ = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+            continue;
+        }
+        if (b < 0xF0) {
+            if (end - p < 3) return false;
+            const uchar c1 = p[1], c2 = p[2];
+            if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80 || (b == 0xE0 && c1 < 0xA0) || (b == 0xED && c1 > 0x9F))
+                return false;
+            *q++ = char16_t(((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
+            p += 3;
+            continue;
+        }
+        if (b > 0xF4 || end - p < 4) return false;
+        const uchar c1 = p[1], c2 = p[2], c3 = p[3];
+        if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80 || (c3 & 0xC0) != 0x80 || (b == 0xF0 && c1 < 0x90) ||
+            (b == 0xF4 && c1 > 0x8F))
+            return false;
+        const char32_t c = (char32_t(b & 0x07) << 18) | (char32_t(c1 & 0x3F) << 12) | (char32_t(c2 & 0x3F) << 6) | (c3 & 0x3F);
+        *q++ = char16_t(0xD800 + ((c - 0x10000) >> 10));
+        *q++ = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        p += 4;
+    }
+    written = q - o;
+    return true;
+}
+
+// A text of n units, its buffer advised for a big text.
+QString bigString(qsizetype n) {
+    QString r(n, Qt::Uninitialized);
+    EncMemory::adviseLarge(r.data(), n * 2);
+    return r;
 }
 
 class Utf8Codec final : public Codec {
@@ -130,41 +207,62 @@ public:
         out.append(reinterpret_cast<const char*>(run), end - run);
     }
 
-    QString decode(const char* s, qsizetype n) const override {
-        // Qt's decoder is exact on well-formed input; told to, it keeps a byte-order mark.
-        if (isValid(s, n)) return fromUtf8(QByteArrayView(s, n));
+    QString decode(const char* s, qsizetype n, bool* valid) const override {
+        QString r = bigString(n);
+        qsizetype k = 0;
+        const bool ok = decodeUtf8(reinterpret_cast<const uchar*>(s), n, reinterpret_cast<char16_t*>(r.data()), k);
+        if (valid) *valid = ok;
+        if (ok) {
+            r.truncate(k);
+            return r;
+        }
+        r = QString();
         QByteArray clean;
         clean.reserve(n);
         removeInvalid(s, n, clean);
-        return fromUtf8(clean);
+        return decode(clean.constData(), clean.size(), nullptr);
     }
-
-private:
-    static QString fromUtf8(QByteArrayView bytes) {
-        QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        return d.decode(bytes);
-    }
-
-public:
 
     qsizetype encode(QStringView t, ByteSink& sink) const override {
         const char16_t* p = t.utf16();
         const qsizetype n = t.size();
         qsizetype i = 0;
-        while (i < n) {
-            // Runs of ASCII, four units at a time.
-            while (i + 4 <= n) {
-                quint64 w;
-                std::memcpy(&w, p + i, 8);
-                if (w & 0xFF80FF80FF80FF80ull) break;
-                char* o = sink.reserve(4);
-                o[0] = char(p[i]);
-                o[1] = char(p[i + 1]);
-                o[2] = char(p[i + 2]);
-                o[3] = char(p[i + 3]);
-                sink.commit(4);
-                i += 4;
+        // Eight units at a time: packed when all ASCII, else one by one (at most 24 bytes).
+        while (n - i >= 9) {
+            char* o = sink.reserve(32);
+#if ORV_SSE2
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())) ==
+                0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+                sink.commit(8);
+                i += 8;
+                continue;
             }
+#endif
+            int used = 0;
+            const qsizetype stop = i + 8;
+            while (i < stop) {
+                const char16_t u = p[i];
+                if (u < 0x80) {
+                    o[used++] = char(u);
+                } else if (u < 0x800) {
+                    o[used++] = char(0xC0 | (u >> 6));
+                    o[used++] = char(0x80 | (u & 0x3F));
+                } else if (u < 0xD800 || u >= 0xE000) {
+                    o[used++] = char(0xE0 | (u >> 12));
+                    o[used++] = char(0x80 | ((u >> 6) & 0x3F));
+                    o[used++] = char(0x80 | (u & 0x3F));
+                } else {
+                    break;  // a surrogate: the careful loop below
+                }
+                ++i;
+            }
+            sink.commit(used);
+            if (i < stop) break;
+        }
+        while (i < n) {
+            i = asciiRun(p, n, i, sink);
             if (i >= n) break;
             const char16_t u = p[i];
             char* o = sink.reserve(4);
@@ -245,14 +343,14 @@ public:
         out.append(s + run, i - run);  // a trailing odd byte is dropped
     }
 
-    QString decode(const char* s, qsizetype n) const override {
+    QString decode(const char* s, qsizetype n, bool* valid) const override {
         bool be;
         qsizetype i = start(s, n, be);
         auto p = reinterpret_cast<const uchar*>(s);
-        QString r;
-        r.resize((n - i) / 2);
+        QString r = bigString((n - i) / 2);
         char16_t* o = reinterpret_cast<char16_t*>(r.data());
         qsizetype k = 0;
+        bool ok = n % 2 == 0;
         for (; i + 1 < n; i += 2) {
             const char16_t u = unit(p + i, be);
             if (u >= 0xD800 && u < 0xE000) {
@@ -260,12 +358,15 @@ public:
                     o[k++] = u;
                     o[k++] = unit(p + i + 2, be);
                     i += 2;
+                } else {
+                    ok = false;
                 }
                 continue;
             }
             o[k++] = u;
         }
         r.truncate(k);
+        if (valid) *valid = ok;
         return r;
     }
 
@@ -338,17 +439,20 @@ public:
         out.append(s + run, i - run);  // trailing 1 to 3 bytes are dropped
     }
 
-    QString decode(const char* s, qsizetype n) const override {
+    QString decode(const char* s, qsizetype n, bool* valid) const override {
         bool be;
         qsizetype i = start(s, n, be);
         auto p = reinterpret_cast<const uchar*>(s);
-        QString r;
-        r.resize((n - i) / 4 * 2);
+        QString r = bigString((n - i) / 4 * 2);
         char16_t* o = reinterpret_cast<char16_t*>(r.data());
         qsizetype k = 0;
+        bool ok = n % 4 == 0;
         for (; i + 3 < n; i += 4) {
             const char32_t c = unit(p + i, be);
-            if (!scalar(c)) continue;
+            if (!scalar(c)) {
+                ok = false;
+                continue;
+            }
             if (c < 0x10000) {
                 o[k++] = char16_t(c);
             } else {
@@ -357,6 +461,7 @@ public:
             }
         }
         r.truncate(k);
+        if (valid) *valid = ok;
         return r;
     }
 
@@ -419,17 +524,17 @@ public:
         }
         out.append(s + run, n - run);
     }
-    QString decode(const char* s, qsizetype n) const override {
-        if (isValid(s, n)) return QString::fromLatin1(s, n);
+    QString decode(const char* s, qsizetype n, bool* valid) const override {
+        const bool ok = isValid(s, n);
+        if (valid) *valid = ok;
+        if (ok) return QString::fromLatin1(s, n);
         QByteArray clean;
         removeInvalid(s, n, clean);
         return QString::fromLatin1(clean);
     }
     qsizetype encode(QStringView t, ByteSink& sink) const override {
-        const qsizetype bad = firstUnencodable(t);
-        if (bad >= 0) return bad;
-        const char16_t* p = t.utf16();
-        for (qsizetype i = 0; i < t.size(); ++i) sink.put(char(p[i]));
+        const qsizetype stop = asciiRun(t.utf16(), t.size(), 0, sink);
+        if (stop < t.size()) return stop;
         return sink.flush() ? kEncoded : kSinkFailed;
     }
     qsizetype firstUnencodable(QStringView t) const override {

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "platform/textencoding.h"
+
 namespace Rules {
 namespace {
 
@@ -12,15 +14,6 @@ const QString kEncodDest = QStringLiteral("Encod Dest");
 
 bool sameIgnoringCase(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-void appendCodePoint(QString& out, char32_t cp) {
-    if (cp < 0x10000) {
-        out.append(QChar(char16_t(cp)));
-    } else {
-        out.append(QChar::highSurrogate(cp));
-        out.append(QChar::lowSurrogate(cp));
-    }
 }
 
 QByteArrayView withoutBom(QByteArrayView b) {
@@ -86,7 +79,8 @@ private:
             out_.overLimit = true;
             return false;
         }
-        out_.lines.append(decodeUtf8Dropping(pending_));
+        // Bytes that are not valid UTF-8 are dropped, characters kept whole.
+        out_.lines.append(TextEncoding::utf8().decode(pending_));
         pending_.clear();
         return true;
     }
@@ -116,65 +110,6 @@ QByteArray formatRuleFile(const QList<bool>& drap, const QStringList& rech, cons
         text += QStringLiteral("\r\n");
     }
     return text.toUtf8();
-}
-
-QString decodeUtf8Dropping(QByteArrayView bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char b = s[i];
-        if (b < 0x80) {
-            out.append(QLatin1Char(char(b)));
-            ++i;
-            continue;
-        }
-        // Well-formed sequences: the lead byte fixes the length and the range of byte 2.
-        int len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF)
-            len = 2;
-        else if (b == 0xE0) {
-            len = 3;
-            lo = 0xA0;
-        } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
-            len = 3;
-        else if (b == 0xED) {
-            len = 3;
-            hi = 0x9F;
-        } else if (b == 0xF0) {
-            len = 4;
-            lo = 0x90;
-        } else if (b >= 0xF1 && b <= 0xF3)
-            len = 4;
-        else if (b == 0xF4) {
-            len = 4;
-            hi = 0x8F;
-        }
-        if (len == 0) {
-            ++i;
-            continue;
-        }
-        char32_t cp = b & (0xFF >> (len + 1));
-        int k = 1;
-        for (; k < len; ++k) {
-            if (i + k >= n) break;
-            const unsigned char c = s[i + k];
-            const unsigned char l = k == 1 ? lo : 0x80;
-            const unsigned char h = k == 1 ? hi : 0xBF;
-            if (c < l || c > h) break;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (k < len) {
-            i += k;  // the maximal subpart goes; the byte that broke it starts afresh
-            continue;
-        }
-        appendCodePoint(out, cp);
-        i += len;
-    }
-    return out;
 }
 
 LinesRead splitTextLines(QByteArrayView bytes, int maxLines) {

@@ -24,17 +24,14 @@ struct WorkLists {
 // Rows 1..n as the file holds them: "True"/"False", TAB, search, TAB, replacement, CR LF.
 QByteArray formatRuleFile(const QList<bool>& drap, const QStringList& rech, const QStringList& repl, int n);
 
-// UTF-8 to text; each maximal ill-formed subsequence is dropped, everything else kept.
-QString decodeUtf8Dropping(QByteArrayView bytes);
-
 enum class ReadStatus { Ok, CannotOpen, ReadError };
 struct LinesRead {
     QStringList lines;  // what was read, also after a read error
     ReadStatus status = ReadStatus::Ok;
     bool overLimit = false;  // the file has more than maxLines lines; the rest was not read
 };
-// Lines ended by CR, LF or CR LF; a leading UTF-8 byte-order mark is skipped. Only a
-// regular file (or a link to one) can be opened.
+// UTF-8 lines ended by CR, LF or CR LF; a leading byte-order mark is skipped, bytes that are
+// not valid UTF-8 are dropped. Only a regular file (or a link to one) can be opened.
 LinesRead readTextLines(const QString& path, int maxLines);
 // The same splitting, for bytes already in memory.
 LinesRead splitTextLines(QByteArrayView bytes, int maxLines);

@@ -1,7 +1,6 @@
 // The rule list box: its columns, its refill from the arrays and its cell events.
 #include <QHeaderView>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTableWidget>
 #include <algorithm>
 

@@ -248,6 +248,10 @@ void TestBatch::reglages(const QString& src, const QString& dest) {
     w->ThPopEoF.clear();
     w->ThDrapRechRemp = false;
     w->ThDrapConsvDates = true;
+    // Row 0 of the rule list, the encoding row, always exists.
+    w->ThLBoxDrap = {false};
+    w->ThLBoxRech = {src};
+    w->ThLBoxRepl = {dest};
 }
 
 void TestBatch::deposer(const QStringList& items) { w->CanvasMultiDD_DropObject(items); }
@@ -325,7 +329,9 @@ void TestBatch::readFailure() {
         if (p == Batch::Point::Done && i == 1) QFile::remove(files[2]);
     });
     QStringList queueAtReport;
-    Plat::setDialogHook([this, &queueAtReport](const Plat::DialogRecord&) { queueAtReport = w->FichsDD; });
+    Plat::setDialogHook([this, &queueAtReport](const Plat::DialogRecord& r) {
+        if (r.kind == Plat::DialogKind::Message) queueAtReport = w->FichsDD;
+    });
     Plat::queueDialogAnswer(answer);
     deposer(files);
     attendreFin();
@@ -361,8 +367,8 @@ void TestBatch::invalidText() {
     const QString good = fichier(QStringLiteral("2.txt"), kAnsi);
     const QString bad2 = fichier(QStringLiteral("3.txt"), QByteArray("c\x8d" "d"));
     Plat::setFakeKeys(keysAtLaunch, keysAtLaunch, false);
-    Plat::setDialogHook([keysAtContinue](const Plat::DialogRecord&) {
-        Plat::setFakeKeys(keysAtContinue, keysAtContinue, false);
+    Plat::setDialogHook([keysAtContinue](const Plat::DialogRecord& r) {
+        if (r.kind == Plat::DialogKind::Message) Plat::setFakeKeys(keysAtContinue, keysAtContinue, false);
     });
     Plat::queueDialogAnswer(1);  // "Continuer" after a failure
     Plat::queueDialogAnswer(1);

@@ -9,7 +9,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -130,8 +133,17 @@ private slots:
         app_ = new App;
         app_->registerApp();
         app_->Event_Opening();
+        // The window shows the application's menu bar above its content area.
+        auto* barre = new QMenuBar;
+        barre->addMenu(QStringLiteral("Fichier"));
+        app_->MenuBar = barre;
         w_ = WinMain::instance();
+        app_->MenuBar = nullptr;  // the windows made by the tests go without
         QVERIFY(QTest::qWaitForWindowExposed(w_));
+        QCOMPARE(barre->parentWidget(), w_);
+        QVERIFY(barre->height() > 0);
+        QCOMPARE(w_->contentArea()->y(), barre->height());
+        QCOMPARE(w_->contentArea()->size(), QSize(660, 600));
     }
     void cleanupTestCase() { delete w_; }
     void init() { Plat::resetFakes(); }
@@ -225,6 +237,9 @@ private slots:
     void ordreDesTabulations() {
         w_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w_));
+        // With rows in the rule list, Tab still leaves it for the next control.
+        const int lignes = w_->ListBoxRechRempl->rowCount();
+        w_->ListBoxRechRempl->setRowCount(lignes + 3);
         w_->PushButtOuvFich->setFocus(Qt::TabFocusReason);
         QStringList ordre{QApplication::focusWidget()->objectName()};
         for (int k = 0; k < 40; ++k) {
@@ -239,6 +254,7 @@ private slots:
             "PopupTailleTextListe", "PopupEoF",         "CheckBoxConservDates", "PushButtCheck",   "PushButtInvCol",
             "TextFieldTxtEoF",  "TextFieldTxtTab",      "CanvFocus",            "PopupNoRegl",     "CheckBoxCasseSbl"};
         QCOMPARE(ordre, attendu);
+        w_->ListBoxRechRempl->setRowCount(lignes);
     }
 
     void etatApresConstruction() {
@@ -414,6 +430,22 @@ private slots:
         w_->Event_Activated();
         QCOMPARE(w_->LabBlockUI.size(), 2);
         QVERIFY(dialogues().isEmpty());
+    }
+
+    void toucheEchap() {
+        Fncts::ArretUrg = false;
+        QVERIFY(w_->Event_KeyDown(QStringLiteral("a")));
+        QTest::keyClick(w_, Qt::Key_Escape);  // no batch: nothing
+        QVERIFY(!Fncts::ArretUrg);
+        w_->EncodEnCours = true;
+        QTest::keyClick(w_, Qt::Key_Escape);
+        QVERIFY(Fncts::ArretUrg);
+        QTest::keyClick(w_, Qt::Key_Escape);  // already requested: no second sound
+        const QList<Plat::SoundRecord> sons = Plat::soundRecords();
+        QCOMPARE(sons.size(), 1);
+        QVERIFY(sons[0].resource.contains(QStringLiteral("Zoum")));
+        w_->EncodEnCours = false;
+        Fncts::ArretUrg = false;
     }
 
     void activationDesControles_data() {
@@ -614,6 +646,27 @@ private slots:
         QCOMPARE(w_->CanvDrag->geometry(), QRect(730 - 60, 660, 20, 20));
         QVERIFY(!w_->CanvDrag->isVisible());
         fixerContenu(660, 600);
+    }
+
+    // A drag of files over the file box veils it until it leaves; other drags are not taken.
+    void glisserSurLaBoiteFichier_data() {
+        QTest::addColumn<bool>("fichiers");
+        QTest::newRow("des fichiers") << true;
+        QTest::newRow("du texte") << false;
+    }
+    void glisserSurLaBoiteFichier() {
+        QFETCH(bool, fichiers);
+        QMimeData donnees;
+        if (fichiers) donnees.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
+        else donnees.setText(QStringLiteral("a.txt"));
+        QDragEnterEvent entree(QPoint(30, 30), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w_->GroupBoxFichier, &entree);
+        QCOMPARE(entree.isAccepted(), fichiers);
+        QCOMPARE(w_->CanvDrag->isVisible(), fichiers);
+        if (fichiers) QCOMPARE(w_->CanvDrag->geometry(), w_->GroupBoxFichier->geometry());
+        QDragLeaveEvent sortie;
+        QApplication::sendEvent(w_->GroupBoxFichier, &sortie);
+        QVERIFY(!w_->CanvDrag->isVisible());
     }
 
     void tailleDuTexteDeLaListe_data() {

@@ -20,6 +20,7 @@
 #include "rules/listboxcells.h"
 #include "rules/placeholders.h"
 #include "rules/prepguard.h"
+#include "rules/rulefile.h"
 #include "testmain.h"
 
 namespace {
@@ -122,8 +123,10 @@ private slots:
     void rulesAndCaseBoxes();
     void addThenEdit_data();
     void addThenEdit();
+    void addAtTheLimit();
     void remove_data();
     void remove();
+    void removeWhenCountsDisagree();
     void checkButton_data();
     void checkButton();
     void swapButton_data();
@@ -953,6 +956,18 @@ void TestRulesWindow::addThenEdit() {
     QCOMPARE(arrays(), after);
 }
 
+void TestRulesWindow::addAtTheLimit() {
+    QStringList rows{row(false, "S", "D")};
+    for (int i = 1; i <= Rules::kMaxLastIndex; ++i) rows << row(true, QStringLiteral("w"), QString());
+    setList(rows);
+    w->PushButtAdd_Pressed();
+    QCOMPARE(w->RetNbEltsList(), Rules::kMaxLastIndex);
+    QCOMPARE(box()->rowCount(), Rules::kMaxLastIndex + 1);
+    QCOMPARE(Plat::beepCount(), 1);
+    QVERIFY(!App::instance()->DrapListRRFoc);
+    setList({row(false, "S", "D")});
+}
+
 void TestRulesWindow::remove_data() {
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<QList<int>>("kept");
@@ -981,6 +996,20 @@ void TestRulesWindow::remove() {
     QCOMPARE(selectedRows(), selectedAfter);
     QCOMPARE(Plat::beepCount(), kept.size() == list.size() ? 1 : 0);
     QVERIFY(shown().isEmpty());
+}
+
+void TestRulesWindow::removeWhenCountsDisagree() {
+    // The arrays hold a row the list box does not show: only the list box's rows are read.
+    setList({row(false, "S", "D"), row(true, "a", ""), row(true, "b", "")});
+    w->ThLBoxDrap << true;
+    w->ThLBoxRech << QStringLiteral("ghost");
+    w->ThLBoxRepl << QString();
+    select({2});
+    w->PushButtSupp_Pressed();
+    QCOMPARE(shown(), QStringList{u8"BOX Error ! Please contact the authors, PusgButtSupp\r\nThey should be "
+                                  u8"equal\r\nDerEltRechRepl = 2\r\nListBoxRechRempl.LastRowIndex = 1"});
+    QCOMPARE(arrays(), (QStringList{row(false, "S", "D"), row(true, "a", "")}));
+    QCOMPARE(onScreen(), arrays());
 }
 
 void TestRulesWindow::checkButton_data() {
