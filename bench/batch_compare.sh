@@ -10,14 +10,15 @@ set -euo pipefail
 
 build=${1:-build}
 count=${2:-10000}
-work=${3:-$(mktemp -d)}
+work=${3:-}
+if [ -z "$work" ]; then work=$(mktemp -d); own=1; else own=0; fi
 bench="$build/bench/batch_bench"
 [ -x "$bench" ] || bench="$build/batch_bench"
 [ -x "$bench" ] || { echo "batch_bench not found under $build" >&2; exit 2; }
 command -v iconv >/dev/null || { echo "iconv not found" >&2; exit 2; }
 
 mkdir -p "$work"
-trap 'rm -rf "$work/orig" "$work/batch" "$work/plain" "$work/iconv"' EXIT
+trap 'rm -rf "$work/orig" "$work/batch" "$work/plain" "$work/iconv"; [ "$own" = 1 ] && rmdir "$work"' EXIT
 "$bench" gen "$work/orig" "$count"
 # One date for every original, well in the past, so that a kept date is easy to check.
 find "$work/orig" -type f -exec touch -d '2001-02-03 04:05:06' {} +

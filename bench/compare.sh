@@ -51,10 +51,12 @@ iconv -f UTF-8 -t WINDOWS-1252 "$work/latin-utf8.txt" > "$work/latin-1252.txt"
 perl -e 'local $/ = \1000; while (<STDIN>) { substr($_, -1, 1) = "\xFF" if length($_) == 1000; print }' \
   < "$work/latin-utf8.txt" > "$work/latin-utf8-bad.txt"
 gen_latin $((rules_mb * 1024 * 1024)) > "$work/rules-in.txt"
-# Rules: words of the text and words that are not in it, each replaced by another form.
+# Rules, as a user writes them: a word of the text (four letters or more), in any letter
+# case, replaced by a spelling with digits, which no other rule searches; every third rule
+# searches two words run together, mostly absent from the text.
 perl -CO -e '
   use utf8;
-  my @w = qw(le la les de des du un une et en dans pour que qui sur avec par plus pas ce cette
+  my @w = grep { length($_) >= 4 } qw(le la les de des du un une et en dans pour que qui sur avec par plus pas ce cette
              il elle ils nous vous on se sa son ses leur mais ou donc car ne au aux tout tous
              fichier texte ligne encodage conversion page mot chose temps jour monde vie main
              homme femme enfant pays ville maison porte table livre lettre nom point part fois
@@ -64,9 +66,9 @@ perl -CO -e '
   srand(5);
   for my $i (1 .. shift) {
     my $s = $w[int(rand(@w))];
-    $s = $s . $w[int(rand(@w))] if $i % 3 == 0;   # often absent
-    $s = uc($s) if $i % 2;                         # the case must not matter
-    my $r = $w[int(rand(@w))] . "_" . $i;
+    $s = $s . $w[int(rand(@w))] if $i % 3 == 0;
+    $s = uc($s) if $i % 2;
+    (my $r = lc $s) =~ tr/aeio/4310/;
     print "$s\t$r\n";
   }' "$rule_count" > "$work/rules.tsv"
 perl -CS -ne 'chomp; my ($s, $r) = split /\t/; print "s/\\Q$s\\E/$r/gi;\n"' < "$work/rules.tsv" \
@@ -140,7 +142,7 @@ in=$(stat -c %s "$work/rules-in.txt")
 echo
 echo "5. $rule_count case-insensitive rules on $((in / 1048576)) MB of UTF-8"
 run orv "$orv" --from UTF8 --to UTF8 --rules "$work/rules.tsv" "$work/rules-in.txt" "$work/5.orv.out"
-runsh perl "perl -CSD -p '$work/rules.pl' '$work/rules-in.txt' > '$work/5.perl.out'"
+RUNS=1 runsh perl "perl -CSD -p '$work/rules.pl' '$work/rules-in.txt' > '$work/5.perl.out'"  # minutes: once
 line orv-convert orv; line "perl -pe" perl
 echo "  speed vs perl x$(ratio perl orv)"
 same "$work/5.orv.out" "$work/5.perl.out"

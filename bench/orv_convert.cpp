@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     // The validity test comes with the decoding; invalid bytes are skipped by it, which gives
     // the text of the cleaned bytes.
     bool valid = true;
-    QString decoded = th.ThEncodSrc.decode(read.bytes, &valid);
+    QString decoded = Engine::decodeSource(read.bytes, th, &valid);
     if (!valid && !force) return fail(Localisation::Txt_ErreurEncodFich());
     // The bytes are needed again only to compare with the result; a big file is not kept twice.
     const bool mayStayUntouched = valid && (empty || th.ThDrapMemeEncod);

@@ -51,18 +51,27 @@ void WinMain::L_ThreadEncod() {
     // worker runs (the worker empties the report only when it starts).
     TampAlerte.clear();
     const int n = int(ThLBoxDrap.size()) - 1;
-    Fncts::DrapMenu = false;
-    App::instance()->EnableMenuBoutons();
-    TextAreaFich->clear();
-    StTextEcrire(Localisation::Txt_Attente());
-    ThreadEncod->wait();
-    ProgWheelEnc->setVisible(true);
-    PrepListeRR(n, true, false);
-    if (Fncts::ArretUrg) {
+    try {
+        Fncts::DrapMenu = false;
+        App::instance()->EnableMenuBoutons();
+        TextAreaFich->clear();
+        StTextEcrire(Localisation::Txt_Attente());
+        ThreadEncod->wait();
+        ProgWheelEnc->setVisible(true);
+        PrepListeRR(n, true, false);
+        if (Fncts::ArretUrg) {
+            armer(TimerFinEncod);
+            return;
+        }
+        DemarreThreadEncod();
+    } catch (...) {
+        // The window is busy by now: the batch still ends through the report, as a stopped
+        // one, and the caller reports the failure.
+        Fncts::ArretUrg = true;
+        ProgWheelEnc->setVisible(true);
         armer(TimerFinEncod);
-        return;
+        throw;
     }
-    DemarreThreadEncod();
 }
 
 void WinMain::DemarreThreadEncod() {
@@ -157,12 +166,19 @@ void WinMain::TimerFinEncod_Action() {
     else if (son == Son::Zoum) Fncts::PlayT(x_Zoum::Zoum(), true);
 
     FichsDD.clear();
-    const int n = int(ThLBoxDrap.size()) - 1;
-    PrepListeRR(n, false, false);
-    EncodEnCours = false;
-    Fncts::DrapMenu = true;
-    App::instance()->EnableMenuBoutons();
-    Fncts::ArretUrg = false;
+    const auto repos = [this] {
+        EncodEnCours = false;
+        Fncts::DrapMenu = true;
+        App::instance()->EnableMenuBoutons();
+        Fncts::ArretUrg = false;
+    };
+    try {
+        PrepListeRR(int(ThLBoxDrap.size()) - 1, false, false);
+    } catch (...) {
+        repos();  // idle again even when giving the placeholders back failed
+        throw;
+    }
+    repos();
 }
 
 void WinMain::DemandeArretBatch() {

@@ -1,5 +1,6 @@
 #include "engine/conversion.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/textsearch.h"
@@ -104,8 +105,7 @@ QString replaceLineEndings(QString text, const QString& eol, bool* changed) {
             continue;
         }
         // Copy the run of ordinary units that ends here.
-        qsizetype j = i - 1;
-        while (j > 0 && o[j - 1] != '\n' && o[j - 1] != '\r') --j;
+        const qsizetype j = TextSearch::findLastLineBreak(o, i) + 1;
         const qsizetype len = i - j;
         k -= len;
         if (k != j) std::memmove(o + k, o + j, size_t(len) * 2);
@@ -282,6 +282,16 @@ Converted process(QString decoded, int n, const InterfaceTh& th) {
     return c;
 }
 
+QString decodeSource(const QByteArray& bytes, const InterfaceTh& th, bool* valid) {
+    // Converting to CR LF adds one unit per lone ending: reserved now, the text then grows in
+    // place instead of being copied. Every ending holds a CR or LF byte, so their count is
+    // enough room.
+    qsizetype extra = 0;
+    if (th.ThPopEoF.size() == 2)
+        extra = std::count(bytes.cbegin(), bytes.cend(), '\n') + std::count(bytes.cbegin(), bytes.cend(), '\r');
+    return th.ThEncodSrc.decode(bytes, valid, extra);
+}
+
 Converted ReEncLFtexte(const EncText& text, int n, const InterfaceTh& th) {
     if (!th.ThEncodSrc.hasConverter()) {
         Converted c;
@@ -290,7 +300,7 @@ Converted ReEncLFtexte(const EncText& text, int n, const InterfaceTh& th) {
         return c;
     }
     bool valid = true;
-    QString decoded = th.ThEncodSrc.decode(text.bytes, &valid);
+    QString decoded = decodeSource(text.bytes, th, &valid);
     Converted c = process(std::move(decoded), n, th);
     c.valid = valid;
     return c;

@@ -58,6 +58,9 @@ struct Converted {
     // then exactly the text read. True does not prove a difference (a rule may undo another).
     bool changed = false;
 };
+// The decoding that ReEncLFtexte does: bytes taken as th.ThEncodSrc (skipping rejected
+// bytes; *valid tells whether there were none), with room left for the line endings to grow.
+QString decodeSource(const QByteArray& bytes, const InterfaceTh& th, bool* valid = nullptr);
 // The processing of an already decoded text: line endings, then rules. ReEncLFtexte is the
 // decoding followed by this; a caller that decodes itself can drop the bytes before it.
 Converted process(QString decoded, int n, const InterfaceTh& th);

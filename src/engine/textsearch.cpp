@@ -66,6 +66,24 @@ qsizetype findLineBreak(const char16_t* p, qsizetype n, qsizetype from) {
     return n;
 }
 
+qsizetype findLastLineBreak(const char16_t* p, qsizetype to) {
+    qsizetype i = to;
+#if ORV_SSE2
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    for (; i >= 8; i -= 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 8));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, lf))));
+        if (mask) return i - 8 + (31 - __builtin_clz(mask)) / 2;
+    }
+#endif
+    while (i > 0) {
+        --i;
+        if (p[i] == '\r' || p[i] == '\n') return i;
+    }
+    return -1;
+}
+
 namespace {
 
 // Folding of every unit of the Basic Multilingual Plane, built once from the platform's

@@ -12,6 +12,8 @@ qsizetype find(const char16_t* hay, qsizetype n, const char16_t* needle, qsizety
 
 // Index of the first CR or LF in p[from..n), or n.
 qsizetype findLineBreak(const char16_t* p, qsizetype n, qsizetype from = 0);
+// Index of the last CR or LF in p[0..to), or -1.
+qsizetype findLastLineBreak(const char16_t* p, qsizetype to);
 
 // Unicode simple case folding of src[0..n) into dst (which may be src). Folding keeps
 // every character's length in code units, so indexes stay aligned with the original.

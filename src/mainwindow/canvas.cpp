@@ -18,8 +18,19 @@ void Canvas::paintEvent(QPaintEvent*) {
 void Canvas::enterEvent(QEnterEvent*) { if (onMouseEnter) onMouseEnter(); }
 void Canvas::leaveEvent(QEvent*) { if (onMouseExit) onMouseExit(); }
 
+// Keys reach the handlers as the classic one-character key codes: the arrows carry no text in Qt.
+static QString keyText(const QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Left: return QString(QChar(28));
+        case Qt::Key_Right: return QString(QChar(29));
+        case Qt::Key_Up: return QString(QChar(30));
+        case Qt::Key_Down: return QString(QChar(31));
+        default: return e->text();
+    }
+}
+
 void Canvas::keyPressEvent(QKeyEvent* e) {
-    if (onKeyDown && onKeyDown(e->text())) { e->accept(); return; }
+    if (onKeyDown && onKeyDown(keyText(e))) { e->accept(); return; }
     QWidget::keyPressEvent(e);
 }
 

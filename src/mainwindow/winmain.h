@@ -259,6 +259,16 @@ public:
     void CheckBoxConservDates_ValueChanged();  // also serves CheckBoxConservTypCre
     // Up (character 30) and Down (31) step the source encoding; always false.
     bool CanvFocus_KeyDown(const QString& key);
+    // Presets (text form: settings/preset.h). Puts preset k on screen, storing the one shown
+    // before; returns what the load found: 1 lists cut, 2 empty rules removed, 3 both. Runs
+    // with Fncts::AinitProg false, so the controls it sets raise no settings reaction.
+    int ChangeNoReglage(int k);
+    // Tells the user what a code of ChangeNoReglage means.
+    void ChangeNoReglErr(int code);
+    // Stores the settings on screen and the rule arrays into preset k.
+    void ChangeNoReglMem(int k);
+    void PopupNoRegl_SelectionChanged();
+    int MemNo = -1;  // the preset on screen; -1 until the first load
 
     // ---- Update check (about/) ------------------------------------------------------------
 

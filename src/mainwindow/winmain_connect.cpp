@@ -97,7 +97,8 @@ void WinMain::ConnectHandlers() {
     // finished reply of the request that the update check sends).
     // The worker's run: started is emitted on the new thread, where the run must happen.
     connect(ThreadEncod, &QThread::started, this, garde([this] { ThreadEncod_Run(); }), Qt::DirectConnection);
-    // Not bound yet (no handler so far): PushButtDebug Pressed; PopupNoRegl SelectionChanged.
+    // Not bound yet (no handler so far): PushButtDebug Pressed.
+    connect(PopupNoRegl, &QComboBox::currentIndexChanged, this, garde([this] { PopupNoRegl_SelectionChanged(); }));
     connect(CheckBoxCasseSbl, &QCheckBox::toggled, this, garde([this] { CheckBoxCasseSbl_ValueChanged(); }));
 }
 

@@ -82,15 +82,16 @@ void WinMain::Event_Opening() {
     DropZoneMultiDD->AcceptFileDrop();
     StTextEcrire(Localisation::Txt_Attente());
 
-    // ---- Current preset: ChangeNoReglage(PopupNoRegl->currentIndex()) goes here; its
-    // display of the rule list ends the busy state of the construction. Until it exists: ----
-    EncodEnCours = false;
+    // The current preset: its display of the rule list ends the busy state of the
+    // construction, and it takes the first snapshot. Its report comes over the shown window.
+    const int codeRegl = ChangeNoReglage(PopupNoRegl->currentIndex());
 
     update();
     show();
 
-    // ---- ChangeNoReglErr(code) and the About window (usual text when no preferences were
-    // read, the donation reminder while no donation is recorded) go here. ----
+    ChangeNoReglErr(codeRegl);
+    // ---- The About window (usual text when no preferences were read, the donation
+    // reminder while no donation is recorded) goes here. ----
 
     if (EncodEnCours) {
         Plat::messageBox(QStringLiteral("Error !\nPlease contact the authors, EncodEnCours should be False !."));

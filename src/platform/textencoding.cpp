@@ -183,13 +183,13 @@ QByteArray TextEncoding::removeInvalid(const QByteArray& bytes) const {
     return out;
 }
 
-QString TextEncoding::decode(const QByteArray& bytes, bool* valid) const {
+QString TextEncoding::decode(const QByteArray& bytes, bool* valid, qsizetype extraCapacity) const {
     const EncCodec::Codec* c = codec(pos_);
     if (!c) {
         if (valid) *valid = bytes.isEmpty();
         return QString();
     }
-    return c->decode(bytes.constData(), bytes.size(), valid);
+    return c->decode(bytes.constData(), bytes.size(), valid, std::max<qsizetype>(0, extraCapacity));
 }
 
 // A leading U+FEFF is a signature, not content: a member that is not a Unicode form

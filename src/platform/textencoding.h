@@ -45,8 +45,9 @@ public:
     // decode(removeInvalid(b)). Byte-order marks: UTF16 and UTF32 consume a leading one
     // (it gives the byte order; big-endian without one); every other member keeps it as
     // U+FEFF. Without a converter: an empty text. *valid (when given) receives
-    // isValidData(bytes), found in the same pass.
-    QString decode(const QByteArray& bytes, bool* valid = nullptr) const;
+    // isValidData(bytes), found in the same pass. extraCapacity: room left behind the text
+    // for growing it in place (line endings that become two units).
+    QString decode(const QByteArray& bytes, bool* valid = nullptr, qsizetype extraCapacity = 0) const;
 
     // Strict encoding: true and the bytes when every character can be written. Otherwise
     // false, out unspecified and *badIndex (when given) the UTF-16 index of the first

@@ -92,8 +92,8 @@ public:
     // Appends the bytes the decoder accepts, in order, to out.
     virtual void removeInvalid(const char* p, qsizetype n, QByteArray& out) const = 0;
     // Decodes, skipping the bytes the decoder rejects; *valid (when given) tells whether
-    // there were none.
-    virtual QString decode(const char* p, qsizetype n, bool* valid) const = 0;
+    // there were none. The text gets room for extra more units, unused.
+    virtual QString decode(const char* p, qsizetype n, bool* valid, qsizetype extra = 0) const = 0;
     // Strict: kEncoded, kSinkFailed, or the UTF-16 index of the first character that cannot
     // be written (what was written before it is to be thrown away). A U+FEFF at the start
     // has been dealt with by the caller.

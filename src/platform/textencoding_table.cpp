@@ -30,6 +30,8 @@ public:
     explicit TableCodec(const EncTables::Table* t) : t_(t), dbcs_(t->pairs != nullptr) {
         asciiDecode_ = true;
         for (char16_t b = 0; b < 0x80; ++b) asciiDecode_ = asciiDecode_ && t_->singles[b] == b;
+        latin1Decode_ = asciiDecode_;
+        for (char16_t b = 0xA0; b < 0x100; ++b) latin1Decode_ = latin1Decode_ && t_->singles[b] == b;
     }
 
     bool isValid(const char* s, qsizetype n) const override {
@@ -63,14 +65,54 @@ public:
         out.append(s + run, n - run);
     }
 
-    QString decode(const char* s, qsizetype n, bool* valid) const override {
+    QString decode(const char* s, qsizetype n, bool* valid, qsizetype extra) const override {
         auto p = reinterpret_cast<const uchar*>(s);
         // One code unit per byte at most, except for sequences (grown then).
-        QString r(n, Qt::Uninitialized);
-        EncMemory::adviseLarge(r.data(), n * 2);
+        QString r(n + extra, Qt::Uninitialized);
+        EncMemory::adviseLarge(r.data(), (n + extra) * 2);
         char16_t* o = reinterpret_cast<char16_t*>(r.data());
         qsizetype k = 0;
         bool ok = true;
+        if (!dbcs_ && !t_->seqCount) {
+            // One unit per byte: no branch per byte, an unassigned byte just does not advance k.
+            const char16_t* map = t_->singles;
+            bool bad = false;
+            qsizetype i = 0;
+            for (; i + 16 <= n; i += 16) {
+#if defined(__SSE2__)
+                if (asciiDecode_) {
+                    // Bytes that stand for themselves (ASCII, and A0-FF for the Latin-1 members)
+                    // are widened sixteen at a time.
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                    const __m128i other = latin1Decode_ ? _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))),
+                                                                         _mm_set1_epi8(char(0x80)))
+                                                        : v;
+                    if (!_mm_movemask_epi8(other)) {
+                        const __m128i z = _mm_setzero_si128();
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), _mm_unpacklo_epi8(v, z));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k + 8), _mm_unpackhi_epi8(v, z));
+                        k += 16;
+                        continue;
+                    }
+                }
+#endif
+                for (int j = 0; j < 16; ++j) {
+                    const char16_t u = map[p[i + j]];
+                    o[k] = u;
+                    k += u != kInvalid;
+                    bad |= u == kInvalid;
+                }
+            }
+            for (; i < n; ++i) {
+                const char16_t u = map[p[i]];
+                o[k] = u;
+                k += u != kInvalid;
+                bad |= u == kInvalid;
+            }
+            r.truncate(k);
+            if (valid) *valid = !bad;
+            return r;
+        }
         for (qsizetype i = 0; i < n;) {
 #if defined(__SSE2__)
             if (asciiDecode_ && n - i >= 16) {
@@ -104,8 +146,10 @@ public:
             }
             const char16_t* q = t_->seq + t_->seqOff[u - kSeqBase];
             const int len = q[0];
-            if (k + len > r.size()) {  // a sequence is longer than its bytes
-                r.resize(k + len + (n - i) + 16);
+            // A sequence is longer than its bytes: keep room for one unit per byte left (the
+            // wide stores above rely on it), growing by half at least.
+            if (k + len + (n - i) > r.size()) {
+                r.resize(std::max(k + len + (n - i) + extra + 16, r.size() + r.size() / 2));
                 o = reinterpret_cast<char16_t*>(r.data());
             }
             for (int j = 1; j <= len; ++j) o[k++] = q[j];
@@ -326,6 +370,7 @@ private:
     const EncTables::Table* t_;
     bool dbcs_;
     bool asciiDecode_;
+    bool latin1Decode_;
     mutable std::once_flag once_;
     mutable Enc enc_;
 };

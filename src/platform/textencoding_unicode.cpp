@@ -2,6 +2,7 @@
 // because they carry every big conversion and their rules (maximal ill-formed
 // subsequences, byte-order marks, strict output) must hold exactly.
 #include <QtEndian>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/textencoding_codec.h"
@@ -107,9 +108,10 @@ inline qsizetype asciiPrefix(const unsigned char* p, qsizetype n) {
     return i;
 }
 
-// Decodes well-formed UTF-8 into o (room for n units); false at the first ill-formed
-// sequence. Runs of ASCII go sixteen bytes at a time.
+// Decodes UTF-8 into o (room for n units), skipping each maximal ill-formed subsequence
+// (what the cleaning drops); false when there was one. Runs of ASCII go sixteen at a time.
 bool decodeUtf8(const uchar* p, qsizetype n, char16_t* o, qsizetype& written) {
+    bool ok = true;
     const uchar* const end = p + n;
     char16_t* q = o;
     while (p < end) {
@@ -138,32 +140,41 @@ bool decodeUtf8(const uchar* p, qsizetype n, char16_t* o, qsizetype& written) {
             continue;
         }
         if (b < 0xE0) {
-            if (b < 0xC2 || end - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+            if (b < 0xC2 || end - p < 2 || (p[1] & 0xC0) != 0x80) {
+                p += std::abs(utf8Step(p, end));
+                ok = false;
+                continue;
+            }
             *q++ = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
             p += 2;
             continue;
         }
         if (b < 0xF0) {
-            if (end - p < 3) return false;
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (b == 0xE0 && p[1] < 0xA0) ||
+                (b == 0xED && p[1] > 0x9F)) {
+                p += std::abs(utf8Step(p, end));
+                ok = false;
+                continue;
+            }
             const uchar c1 = p[1], c2 = p[2];
-            if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80 || (b == 0xE0 && c1 < 0xA0) || (b == 0xED && c1 > 0x9F))
-                return false;
             *q++ = char16_t(((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
             p += 3;
             continue;
         }
-        if (b > 0xF4 || end - p < 4) return false;
+        if (b > 0xF4 || end - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80 ||
+            (b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F)) {
+            p += std::abs(utf8Step(p, end));
+            ok = false;
+            continue;
+        }
         const uchar c1 = p[1], c2 = p[2], c3 = p[3];
-        if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80 || (c3 & 0xC0) != 0x80 || (b == 0xF0 && c1 < 0x90) ||
-            (b == 0xF4 && c1 > 0x8F))
-            return false;
         const char32_t c = (char32_t(b & 0x07) << 18) | (char32_t(c1 & 0x3F) << 12) | (char32_t(c2 & 0x3F) << 6) | (c3 & 0x3F);
         *q++ = char16_t(0xD800 + ((c - 0x10000) >> 10));
         *q++ = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
         p += 4;
     }
     written = q - o;
-    return true;
+    return ok;
 }
 
 // A text of n units, its buffer advised for a big text.
@@ -207,20 +218,13 @@ public:
         out.append(reinterpret_cast<const char*>(run), end - run);
     }
 
-    QString decode(const char* s, qsizetype n, bool* valid) const override {
-        QString r = bigString(n);
+    QString decode(const char* s, qsizetype n, bool* valid, qsizetype extra) const override {
+        QString r = bigString(n + extra);
         qsizetype k = 0;
         const bool ok = decodeUtf8(reinterpret_cast<const uchar*>(s), n, reinterpret_cast<char16_t*>(r.data()), k);
         if (valid) *valid = ok;
-        if (ok) {
-            r.truncate(k);
-            return r;
-        }
-        r = QString();
-        QByteArray clean;
-        clean.reserve(n);
-        removeInvalid(s, n, clean);
-        return decode(clean.constData(), clean.size(), nullptr);
+        r.truncate(k);
+        return r;
     }
 
     qsizetype encode(QStringView t, ByteSink& sink) const override {
@@ -343,11 +347,11 @@ public:
         out.append(s + run, i - run);  // a trailing odd byte is dropped
     }
 
-    QString decode(const char* s, qsizetype n, bool* valid) const override {
+    QString decode(const char* s, qsizetype n, bool* valid, qsizetype extra) const override {
         bool be;
         qsizetype i = start(s, n, be);
         auto p = reinterpret_cast<const uchar*>(s);
-        QString r = bigString((n - i) / 2);
+        QString r = bigString((n - i) / 2 + extra);
         char16_t* o = reinterpret_cast<char16_t*>(r.data());
         qsizetype k = 0;
         bool ok = n % 2 == 0;
@@ -439,11 +443,11 @@ public:
         out.append(s + run, i - run);  // trailing 1 to 3 bytes are dropped
     }
 
-    QString decode(const char* s, qsizetype n, bool* valid) const override {
+    QString decode(const char* s, qsizetype n, bool* valid, qsizetype extra) const override {
         bool be;
         qsizetype i = start(s, n, be);
         auto p = reinterpret_cast<const uchar*>(s);
-        QString r = bigString((n - i) / 4 * 2);
+        QString r = bigString((n - i) / 4 * 2 + extra);
         char16_t* o = reinterpret_cast<char16_t*>(r.data());
         qsizetype k = 0;
         bool ok = n % 4 == 0;
@@ -524,13 +528,17 @@ public:
         }
         out.append(s + run, n - run);
     }
-    QString decode(const char* s, qsizetype n, bool* valid) const override {
+    QString decode(const char* s, qsizetype n, bool* valid, qsizetype extra) const override {
         const bool ok = isValid(s, n);
         if (valid) *valid = ok;
-        if (ok) return QString::fromLatin1(s, n);
         QByteArray clean;
-        removeInvalid(s, n, clean);
-        return QString::fromLatin1(clean);
+        if (!ok) removeInvalid(s, n, clean);
+        const QByteArrayView bytes = ok ? QByteArrayView(s, n) : QByteArrayView(clean);
+        QString r = bigString(bytes.size() + extra);
+        r.truncate(bytes.size());
+        char16_t* o = reinterpret_cast<char16_t*>(r.data());
+        for (qsizetype i = 0; i < bytes.size(); ++i) o[i] = uchar(bytes[i]);
+        return r;
     }
     qsizetype encode(QStringView t, ByteSink& sink) const override {
         const qsizetype stop = asciiRun(t.utf16(), t.size(), 0, sink);

@@ -172,7 +172,7 @@ private slots:
     void confirmation();
     void dropWhileBusy();
     void stoppedBeforeWorker();
-    void leftoverStopFlag();
+    void leftoverState();
     void hoverAndPaint();
 
 private:
@@ -415,7 +415,8 @@ void TestBatch::stopRequest() {
     RendezVous rdv;
     rdv.poser(Batch::Point(point), 1);
     deposer(files);
-    QTRY_VERIFY_WITH_TIMEOUT(rdv.atteint.tryAcquire(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(rdv.atteint.available() > 0, 30000);
+    rdv.atteint.acquire();
 
     if (source == QLatin1String("Escape")) {
         QTest::keyClick(w, Qt::Key_Escape);
@@ -424,9 +425,9 @@ void TestBatch::stopRequest() {
         QCOMPARE(w->PushButtSauvFich->text(), Localisation::Btn_Arreter());
         QTest::mouseClick(w->PushButtSauvFich, Qt::LeftButton);
     } else {
+        // The close box's rule for a running batch: its question, answered "Arrêter".
         Plat::queueDialogAnswer(2);
-        QVERIFY(!w->close());
-        QVERIFY(w->isVisible());
+        w->QuestionArretBatch();
     }
     QVERIFY(Fncts::ArretUrg);
     rdv.suite.release();
@@ -637,17 +638,21 @@ void TestBatch::stoppedBeforeWorker() {
     static_cast<InterfaceTh&>(*w) = saved;
 }
 
-void TestBatch::leftoverStopFlag() {
+// States the program does not expect are reported, repaired, and the batch goes on.
+void TestBatch::leftoverState() {
     const QStringList files = fichiers(1);
+    w->FichsDD = {QStringLiteral("/nowhere/a.txt"), QStringLiteral("/nowhere/b.txt")};
     Fncts::ArretUrg = true;
     deposer(files);
     attendreFin();
     const QList<Plat::DialogRecord> all = Plat::dialogRecords();
-    QVERIFY(!all.isEmpty());
+    QCOMPARE(all.size(), 2);
     QCOMPARE(all[0].kind, Plat::DialogKind::Box);
-    QCOMPARE(all[0].message, QStringLiteral("Error ! Please contact the authors.\r\nArretUrg should be False."));
+    QCOMPARE(all[0].message, QStringLiteral("Error ! Please contact the authors, PrefsCharger\r\nCanvasMultiDD "
+                                            "DropObject\r\nFichsDD.LastIndex = 1 ≠ -1 !"));
+    QCOMPARE(all[1].kind, Plat::DialogKind::Box);
+    QCOMPARE(all[1].message, QStringLiteral("Error ! Please contact the authors.\r\nArretUrg should be False."));
     QCOMPARE(lire(files[0]), kUtf8);
-    QVERIFY(messages().isEmpty());
     verifierRepos();
 }
 

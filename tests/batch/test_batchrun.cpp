@@ -49,6 +49,7 @@ private slots:
     void unFichier();
     void queueHandsBack();
     void stopBeforeFirstFile();
+    void queueBeyond16Bits();
     void resume_data();
     void resume();
 };
@@ -184,6 +185,20 @@ void TestBatchRun::stopBeforeFirstFile() {
     QVERIFY(r.alert.isEmpty());
     QCOMPARE(r.handled, 0);
     QCOMPARE(lire(path), QByteArray("\xe9"));
+}
+
+// Positions past 32,767: the failure at the last of 40,000 entries is found and counted.
+void TestBatchRun::queueBeyond16Bits() {
+    QTemporaryDir dir;
+    const QString vide = dir.filePath(QStringLiteral("vide.txt"));
+    ecrire(vide, QByteArray());
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = QStringList(39999, vide) << dir.filePath(QStringLiteral("absent.txt"));
+    std::atomic<bool> stop{false};
+    const Batch::Result r = Batch::Run(job, stop);
+    QCOMPARE(r.handled, 40000);
+    QCOMPARE(r.alert.value(1), QStringLiteral("absent.txt"));
 }
 
 void TestBatchRun::resume_data() {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include "testmain.h"
@@ -299,6 +300,38 @@ private slots:
         QVERIFY(e.isValidData(cleaned));
         QCOMPARE(e.decode(bytes), text);
         QCOMPARE(e.decode(cleaned), text);
+    }
+
+    // Decoding skips exactly what the cleaning drops, in one pass, and says whether it did;
+    // the cleaning's result is valid and cleaning it again changes nothing. Random bytes,
+    // drawn mostly from the bytes that make up multi-byte sequences.
+    void decodeAgreesWithCleaning_data() {
+        QTest::addColumn<QString>("member");
+        for (const char* m : {"UTF8", "UTF16", "UTF16LE", "UTF32", "UTF32BE", "ASCII", "WindowsANSI", "MacHebrew",
+                              "MacJapanese", "MacKorean", "DOSChineseSimplif", "WindowsKoreanJohab"})
+            QTest::newRow(m) << QString::fromLatin1(m);
+    }
+
+    void decodeAgreesWithCleaning() {
+        QFETCH(QString, member);
+        const TextEncoding e = TextEncoding::byName(member);
+        QRandomGenerator rng(1234);
+        const uchar pool[] = {0x00, 0x0A, 0x41, 0x7F, 0x80, 0x81, 0x8F, 0x9F, 0xA0, 0xA1, 0xBF, 0xC0, 0xC2,
+                              0xDF, 0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFE, 0xFF, 0xD8, 0xDC, 0x10};
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray b;
+            const int len = rng.bounded(1, 40);
+            for (int i = 0; i < len; ++i)
+                b.append(char(rng.bounded(4) ? pool[rng.bounded(int(sizeof pool))] : rng.bounded(256)));
+            bool valid = false;
+            const QString text = e.decode(b, &valid);
+            const QByteArray clean = e.removeInvalid(b);
+            QCOMPARE(valid, e.isValidData(b));
+            QVERIFY2(e.isValidData(clean), b.toHex().constData());
+            QCOMPARE(e.removeInvalid(clean), clean);
+            QCOMPARE(text, e.decode(clean));
+            if (valid) QCOMPARE(clean, b);
+        }
     }
 
     // What is written: byte-order marks, the signature rule and the strict refusal.

@@ -265,6 +265,11 @@ private slots:
         QCOMPARE(src->currentIndex(), start);
         w->CanvFocus_KeyDown(QStringLiteral("a"));
         QCOMPARE(src->currentIndex(), start);
+        // Real arrow keys on the focus canvas reach the handler, though Qt gives them no text.
+        QTest::keyClick(w->CanvFocus, Qt::Key_Down);
+        QCOMPARE(src->currentIndex(), start + 1);
+        QTest::keyClick(w->CanvFocus, Qt::Key_Up);
+        QCOMPARE(src->currentIndex(), start);
 
         // No wrap at either end.
         src->setCurrentIndex(0);

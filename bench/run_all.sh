@@ -1,0 +1,18 @@
+#!/bin/bash
+# Runs every benchmark of a build: the Google Benchmark kernels (bench/*_bench built with the
+# library), then the side-by-side scripts (bench/*compare.sh), each given the build folder.
+# Usage: bench/run_all.sh [BUILD_DIR]
+set -euo pipefail
+build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+for exe in "$build"/bench/*_bench; do
+  [ -x "$exe" ] || continue
+  # A kernel binary answers --benchmark_list_tests; a driver of a script does not.
+  "$exe" --benchmark_list_tests >/dev/null 2>&1 || continue
+  echo "== $(basename "$exe")"
+  "$exe"
+done
+for script in "$here"/*compare.sh; do
+  echo "== $(basename "$script")"
+  "$script" "$build"
+done
