@@ -1,0 +1,5 @@
+#include "about/updatecheck.h"
+
+namespace UpdateCheck {
+void SendRequest() {}
+}  // namespace UpdateCheck
