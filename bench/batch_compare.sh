@@ -43,7 +43,7 @@ t_iconv=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a 
 # The three must agree byte for byte, and the batch and iconv must have kept the dates.
 diff -rq "$work/batch" "$work/iconv" >/dev/null || { echo "batch and iconv results differ" >&2; exit 1; }
 diff -rq "$work/plain" "$work/iconv" >/dev/null || { echo "plain and iconv results differ" >&2; exit 1; }
-first=$(ls "$work/batch" | head -n 1)
+first=f000000.txt
 [ "$(stat -c %Y "$work/batch/$first")" = "$(stat -c %Y "$work/orig/$first")" ] || {
   echo "the batch did not keep the modification date" >&2; exit 1; }
 

@@ -75,74 +75,84 @@ perl -CS -ne 'chomp; my ($s, $r) = split /\t/; print "s/\\Q$s\\E/$r/gi;\n"' < "$
   | { echo 'use utf8;'; cat; } > "$work/rules.pl"
 
 # ---- Measuring --------------------------------------------------------------------------------
-# run NAME CMD...: runs $RUNS times (default 3), stores the best wall time in seconds in
-# T[NAME] and the largest peak memory (MB) in M[NAME]. The first run of a tool also pays for
-# memory the system has not handed out before, which on a virtual machine costs more than the
-# conversion itself; the best of three shows the tool's own speed.
-declare -A T M
-run() {
-  local name=$1; shift
-  local best="" peak=0 t kb
-  for _ in $(seq "${RUNS:-3}"); do
-    sync
-    /usr/bin/time -f "%e %M" -o "$work/time.log" "$@" > /dev/null
-    read -r t kb < "$work/time.log"
-    best=$(awk -v a="$t" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')
-    [ "$kb" -gt "$peak" ] && peak=$kb
+# cmd NAME COMMAND: a shell command to measure under NAME. measure NAME...: runs the commands
+# in turns, $RUNS rounds (default 5), and keeps for each the best wall time in seconds in
+# T[NAME] and the largest peak memory (MB) in M[NAME]. Turns and best times keep the figures
+# steady on a busy machine, and the first run of a tool, which also pays for memory the
+# system has not handed out before (dear on a virtual machine), does not count.
+declare -A C T M
+cmd() { C[$1]=$2; unset "T[$1]"; M[$1]=0; }
+measure() {
+  local name t kb
+  for _ in $(seq "${RUNS:-5}"); do
+    for name in "$@"; do
+      sync
+      if ! /usr/bin/time -f "%e %M" -o "$work/time.log" bash -c "${C[$name]}" > /dev/null; then
+        echo "  $name failed: ${C[$name]}" >&2
+        exit 1
+      fi
+      read -r t kb < <(tail -n 1 "$work/time.log")
+      T[$name]=$(awk -v a="$t" -v b="${T[$name]:-}" 'BEGIN { print (b == "" || a < b) ? a : b }')
+      if [ $((kb / 1024)) -gt "${M[$name]}" ]; then M[$name]=$((kb / 1024)); fi
+    done
   done
-  T[$name]=$best
-  M[$name]=$((peak / 1024))
 }
-runsh() { local name=$1; shift; run "$name" bash -c "$*"; }
 ratio() { awk -v a="${T[$1]}" -v b="${T[$2]}" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 line() { printf '  %-34s %8s s %7s MB\n' "$1" "${T[$2]}" "${M[$2]}"; }
 same() { cmp -s "$1" "$2" && echo "  outputs agree" || echo "  OUTPUTS DIFFER: $1 $2"; }
+times_file() { awk -v m="${M[$1]}" -v s="$2" 'BEGIN { printf "%.1f", m * 1048576 / s }'; }
 
 in=$(stat -c %s "$work/latin-utf8.txt")
 echo
 echo "1. UTF-8 to windows-1252, $((in / 1048576)) MB"
-run orv "$orv" --from UTF8 --to WindowsANSI "$work/latin-utf8.txt" "$work/1.orv.out"
-runsh uconv "uconv -f utf-8 -t windows-1252 '$work/latin-utf8.txt' > '$work/1.uconv.out'"
-runsh iconv "iconv -f UTF-8 -t WINDOWS-1252 '$work/latin-utf8.txt' > '$work/1.iconv.out'"
+cmd orv "'$orv' --from UTF8 --to WindowsANSI '$work/latin-utf8.txt' '$work/1.orv.out'"
+cmd uconv "uconv -f utf-8 -t windows-1252 '$work/latin-utf8.txt' > '$work/1.uconv.out'"
+cmd iconv "iconv -f UTF-8 -t WINDOWS-1252 '$work/latin-utf8.txt' > '$work/1.iconv.out'"
+measure orv uconv iconv
 line orv-convert orv; line uconv uconv; line iconv iconv
-echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(awk -v m="${M[orv]}" -v s="$in" 'BEGIN { printf "%.1f", m * 1048576 / s }') x the file"
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(times_file orv "$in") x the file"
 same "$work/1.orv.out" "$work/1.uconv.out"
 
 in=$(stat -c %s "$work/latin-1252.txt")
 echo
 echo "2. windows-1252 to UTF-8, $((in / 1048576)) MB"
-run orv "$orv" --from WindowsANSI --to UTF8 "$work/latin-1252.txt" "$work/2.orv.out"
-runsh uconv "uconv -f windows-1252 -t utf-8 '$work/latin-1252.txt' > '$work/2.uconv.out'"
-runsh iconv "iconv -f WINDOWS-1252 -t UTF-8 '$work/latin-1252.txt' > '$work/2.iconv.out'"
+cmd orv "'$orv' --from WindowsANSI --to UTF8 '$work/latin-1252.txt' '$work/2.orv.out'"
+cmd uconv "uconv -f windows-1252 -t utf-8 '$work/latin-1252.txt' > '$work/2.uconv.out'"
+cmd iconv "iconv -f WINDOWS-1252 -t UTF-8 '$work/latin-1252.txt' > '$work/2.iconv.out'"
+measure orv uconv iconv
 line orv-convert orv; line uconv uconv; line iconv iconv
-echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(awk -v m="${M[orv]}" -v s="$in" 'BEGIN { printf "%.1f", m * 1048576 / s }') x the file"
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(times_file orv "$in") x the file"
 same "$work/2.orv.out" "$work/2.uconv.out"
 
 echo
 echo "3. windows-1252 to UTF-8 with CR LF endings (orv-convert converts the endings, the others do not)"
-run orv "$orv" --from WindowsANSI --to UTF8 --eol crlf "$work/latin-1252.txt" "$work/3.orv.out"
-runsh uconv "uconv -f windows-1252 -t utf-8 '$work/latin-1252.txt' > '$work/3.uconv.out'"
-runsh iconv "iconv -f WINDOWS-1252 -t UTF-8 '$work/latin-1252.txt' > '$work/3.iconv.out'"
+cmd orv "'$orv' --from WindowsANSI --to UTF8 --eol crlf '$work/latin-1252.txt' '$work/3.orv.out'"
+cmd uconv "uconv -f windows-1252 -t utf-8 '$work/latin-1252.txt' > '$work/3.uconv.out'"
+cmd iconv "iconv -f WINDOWS-1252 -t UTF-8 '$work/latin-1252.txt' > '$work/3.iconv.out'"
+measure orv uconv iconv
 line orv-convert orv; line uconv uconv; line iconv iconv
-echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(awk -v m="${M[orv]}" -v s="$in" 'BEGIN { printf "%.1f", m * 1048576 / s }') x the file"
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(times_file orv "$in") x the file"
 perl -pe 's/\n/\r\n/' "$work/2.uconv.out" > "$work/3.ref.out"
 same "$work/3.orv.out" "$work/3.ref.out"
 
+in=$(stat -c %s "$work/latin-utf8-bad.txt")
 echo
 echo "4. Cleaning: UTF-8 with an invalid byte every 1,000 bytes, to windows-1252 (--force)"
-T[valid]=${T[orv]:-0}
-run valid "$orv" --from UTF8 --to WindowsANSI "$work/latin-utf8.txt" "$work/4.valid.out"
-run orv "$orv" --force --from UTF8 --to WindowsANSI "$work/latin-utf8-bad.txt" "$work/4.orv.out"
-runsh uconv "uconv --from-callback skip -f utf-8 -t windows-1252 '$work/latin-utf8-bad.txt' > '$work/4.uconv.out'"
+cmd valid "'$orv' --from UTF8 --to WindowsANSI '$work/latin-utf8.txt' '$work/4.valid.out'"
+cmd orv "'$orv' --force --from UTF8 --to WindowsANSI '$work/latin-utf8-bad.txt' '$work/4.orv.out'"
+cmd uconv "uconv --from-callback skip -f utf-8 -t windows-1252 '$work/latin-utf8-bad.txt' > '$work/4.uconv.out'"
+measure valid orv uconv
 line "orv-convert, valid file" valid; line "orv-convert, cleaning" orv; line "uconv, skipping" uconv
-echo "  cleaning costs x$(ratio orv valid) the valid conversion; speed vs uconv x$(ratio uconv orv)"
+echo "  cleaning costs x$(ratio orv valid) the valid conversion; speed vs uconv x$(ratio uconv orv); memory $(times_file orv "$in") x the file"
 same "$work/4.orv.out" "$work/4.uconv.out"
 
 in=$(stat -c %s "$work/rules-in.txt")
 echo
 echo "5. $rule_count case-insensitive rules on $((in / 1048576)) MB of UTF-8"
-run orv "$orv" --from UTF8 --to UTF8 --rules "$work/rules.tsv" "$work/rules-in.txt" "$work/5.orv.out"
-RUNS=1 runsh perl "perl -CSD -p '$work/rules.pl' '$work/rules-in.txt' > '$work/5.perl.out'"  # minutes: once
+cmd orv "'$orv' --from UTF8 --to UTF8 --rules '$work/rules.tsv' '$work/rules-in.txt' '$work/5.orv.out'"
+cmd perl "perl -CSD -p '$work/rules.pl' '$work/rules-in.txt' > '$work/5.perl.out'"
+measure orv
+RUNS=1 measure perl  # minutes: once
 line orv-convert orv; line "perl -pe" perl
 echo "  speed vs perl x$(ratio perl orv)"
 same "$work/5.orv.out" "$work/5.perl.out"

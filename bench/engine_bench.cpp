@@ -27,9 +27,11 @@ const QString& text4M() {
     return t;
 }
 
+// The text in a member, less what the member cannot hold.
 QByteArray encoded(const QString& member) {
+    const TextEncoding e = TextEncoding::byName(member);
     QByteArray out;
-    TextEncoding::byName(member).encode(text4M(), out);
+    e.encode(Engine::cleanUnencodable(text4M(), e), out);
     return out;
 }
 

@@ -103,9 +103,9 @@ struct WriteFailure {
 // Writes text in dest to path, through a temporary file in the same folder renamed over
 // the target (an existing target keeps its permissions). When keepDates, the modification
 // date is set to dates.modified (an invalid date is left alone; Linux cannot set a creation
-// date, which is no failure). Returns true on failure: a text dest cannot represent is not
-// written, and on any failure an existing target is left byte for byte as it was (except a
-// failure to set the date, after the text has been written). why, when given, says why.
+// date, which is no failure; the date goes on the temporary file before the rename). Returns
+// true on failure: a text dest cannot represent is not written, and on any failure an
+// existing target is left byte for byte as it was. why, when given, says why.
 bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
                  const FileDates& dates, WriteFailure* why = nullptr);
 

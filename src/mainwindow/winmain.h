@@ -134,6 +134,7 @@ public:
     QString RetPath;                    // the status text last written, CR LF where it was cut
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -271,6 +272,13 @@ public:
     int MemNo = -1;  // the preset on screen; -1 until the first load
 
     // ---- Update check (about/) ------------------------------------------------------------
+    // The connection's finished reply: an answer with any HTTP status goes to ContentReceived;
+    // a transport failure, a refused certificate, a time-out or an oversize answer to Error.
+    void URLCnctVerMaJ_Finished(class QNetworkReply* reply);
+    void URLCnctVerMaJ_ContentReceived(const QString& url, int httpStatus, const QByteArray& content);
+    void URLCnctVerMaJ_Error(int errorNumber, const QString& message);
+    // Evaluates the stored answer once the interface is idle, retrying every second until then.
+    void TimerVerMaJ_Action();
 
 protected:
     explicit WinMain(QWidget* parent = nullptr);

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QThread>
@@ -81,8 +83,8 @@ void WinMain::ConnectHandlers() {
     DropZoneMultiDD->onDragExit = garde([this] { CanvasMultiDD_DragExit(); });
     connect(CheckBoxConservDates, &QCheckBox::toggled, this, garde([this] { CheckBoxConservDates_ValueChanged(); }));
     connect(TimerFinEncod, &QTimer::timeout, this, garde([this] { TimerFinEncod_Action(); }));
-    // Not bound yet (no handler so far): TimerDebug Action; CanvDrag Paint (CanvDrag->onPaint);
-    // TimerVerMaJ Action.
+    // Not bound yet (no handler so far): TimerDebug Action; CanvDrag Paint (CanvDrag->onPaint).
+    connect(TimerVerMaJ, &QTimer::timeout, this, garde([this] { TimerVerMaJ_Action(); }));
     connect(PushButtCheck, &QPushButton::clicked, this, garde([this] { PushButtCheck_Pressed(); }));
     connect(TimerListBox, &QTimer::timeout, this, garde([this] { TimerListBox_Action(); }));
     CanvPtitRond->onPaint = garde([this](QPainter& g) { CanvPtitRond_Paint(g); });
@@ -93,8 +95,9 @@ void WinMain::ConnectHandlers() {
     connect(TextFieldTxtTab, &QLineEdit::textChanged, this, garde([this] { TextFieldTxtTab_TextChanged(); }));
     CanvFocus->onKeyDown = garde([this](const QString& key) { return CanvFocus_KeyDown(key); });
     // LabBlockUI: Opening, bound when the label is made.
-    // Not bound yet (no handler so far): URLCnctVerMaJ ContentReceived and Error (the
-    // finished reply of the request that the update check sends).
+    // URLCnctVerMaJ: ContentReceived and Error, told apart from the finished reply.
+    connect(URLCnctVerMaJ, &QNetworkAccessManager::finished, this,
+            garde([this](QNetworkReply* reply) { URLCnctVerMaJ_Finished(reply); }));
     // The worker's run: started is emitted on the new thread, where the run must happen.
     connect(ThreadEncod, &QThread::started, this, garde([this] { ThreadEncod_Run(); }), Qt::DirectConnection);
     // Not bound yet (no handler so far): PushButtDebug Pressed.

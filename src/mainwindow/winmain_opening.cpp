@@ -9,6 +9,8 @@
 #include <cmath>
 #include <optional>
 
+#include "about/updatecheck.h"
+#include "about/wininfos.h"
 #include "app/app.h"
 #include "app/fncts.h"
 #include "app/localisation.h"
@@ -17,6 +19,7 @@
 #include "mainwindow/labblockui.h"
 #include "mainwindow/winmain.h"
 #include "platform/seams.h"
+#include "prefs/dossierpref.h"
 
 namespace {
 
@@ -47,10 +50,8 @@ void WinMain::Event_Opening() {
     const QSize ecran = Plat::screenSize();
     if (ecran.width() - 60 < Contenu_->minimumWidth() || ecran.height() - 60 < Contenu_->minimumHeight()) {
         message = QStringLiteral("Error ! Please contact the authors.\n \nThe screen size is too small.");
-    } else {
-        // ---- Data folder: Fncts::DefDossAppDataPref() is called here once the preferences
-        // exist; when it fails the message is "Error ! Please contact the authors.\n \n
-        // Impossible to create the Preferences folder.". ----
+    } else if (!Fncts::DefDossAppDataPref()) {
+        message = QStringLiteral("Error ! Please contact the authors.\n \nImpossible to create the Preferences folder.");
     }
     if (!message.isEmpty()) {
         StTextEcrire(Localisation::Txt_Attente());
@@ -70,10 +71,8 @@ void WinMain::Event_Opening() {
     app->CreerEncodPopup(PopupEncodDest);
     FairePopupEoF();
 
-    // ---- Preferences: App::PrefsCharger() goes here and tells whether none were read.
-    // Until it exists, its default for the help tags stands in for it. ----
-    Fncts::AffHelpTag = true;
-    [[maybe_unused]] const bool aucunePref = true;
+    // Whether no preferences were read: the About window's mode depends on it.
+    [[maybe_unused]] const bool aucunePref = app->PrefsCharger();
 
     AffMasqHelpTag(QString(), QString());
     // Which files the drop handlers keep (the text types, or any type when the preference
@@ -90,8 +89,9 @@ void WinMain::Event_Opening() {
     show();
 
     ChangeNoReglErr(codeRegl);
-    // ---- The About window (usual text when no preferences were read, the donation
-    // reminder while no donation is recorded) goes here. ----
+    // The About window, plain when no preferences were read, as the donation reminder while
+    // no donation is recorded; the opening goes on once it has closed.
+    WinInfos::AuDemarrage(aucunePref, app->DejaDonne);
 
     if (EncodEnCours) {
         Plat::messageBox(QStringLiteral("Error !\nPlease contact the authors, EncodEnCours should be False !."));
@@ -108,7 +108,7 @@ void WinMain::Event_Opening() {
     const bool due = app->AutoCheckUpdt && aujourdhui && avant && *aujourdhui - *avant > 0;
     if (due) {
         Fncts::AlertVerAjour = false;
-        // ---- The request to URLVerMaJ (method "Get", time-out 10 s) is sent here. ----
+        UpdateCheck::SendRequest();
     } else {
         Fncts::AlertVerAjour = true;
     }

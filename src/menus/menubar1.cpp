@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QTextEdit>
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 #include "app/app.h"
 #include "app/fncts.h"
@@ -122,6 +124,18 @@ MenuBar1::MenuBar1() {
     Untitled0();
     Untitled1();
     Untitled2();
+    if (qApp) qApp->installEventFilter(this);
+}
+
+bool MenuBar1::eventFilter(QObject* watched, QEvent* event) {
+    // Every command shortcut holds Ctrl; Qt asks for the override before it looks for a
+    // shortcut, which is the moment the platform would raise the selection of the bar.
+    if (event->type() == QEvent::ShortcutOverride &&
+        (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier)) {
+        App* app = App::instance();
+        if (app && app->MenuBar == this) app->Event_MenuBarSelected();
+    }
+    return QMenuBar::eventFilter(watched, event);
 }
 
 QMenu* MenuBar1::addTitle(const QString& name, const QString& text) {
@@ -231,3 +245,29 @@ void ApplicationAddMenuHandlers() {
         app->AddMenuHandler(QString::fromLatin1(c.name), [app, handler] { return (app->*handler)(); });
     }
 }
+
+namespace {
+
+QAction* commandItem(const char* name) {
+    App* app = App::instance();
+    if (!app) throw std::logic_error(std::string("Menu item ") + name + ": no application object");
+    if (!app->MenuBar) throw std::logic_error(std::string("Menu item ") + name + ": no menu bar");
+    QAction* item = MenuBar1::Item(QString::fromLatin1(name));
+    if (!item) throw std::logic_error(std::string("Menu item ") + name + ": not found");
+    return item;
+}
+
+}  // namespace
+
+QAction* FichierOuvrFich() { return commandItem("FichierOuvrFich"); }
+QAction* FichierSauvFich() { return commandItem("FichierSauvFich"); }
+QAction* FichierOuvrListRR() { return commandItem("FichierOuvrListRR"); }
+QAction* FichierOuvr2ListRR() { return commandItem("FichierOuvr2ListRR"); }
+QAction* FichierSauvListRR() { return commandItem("FichierSauvListRR"); }
+QAction* FichierVrifListRR() { return commandItem("FichierVrifListRR"); }
+QAction* FichierTriListRR() { return commandItem("FichierTriListRR"); }
+QAction* ApplePrefs() { return commandItem("ApplePrefs"); }
+QAction* AideAide() { return commandItem("AideAide"); }
+QAction* AppleApropos() { return commandItem("AppleApropos"); }
+QAction* AppleDon() { return commandItem("AppleDon"); }
+QAction* AppleVMaJ() { return commandItem("AppleVMaJ"); }

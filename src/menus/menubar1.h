@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QAction;
+class QEvent;
 class QMenu;
 
 class MenuBar1 : public QMenuBar {
@@ -24,6 +25,11 @@ public:
     static QStringList CommandItemsRegistrationOrder();
     static QStringList CommandItemsEnablingOrder();
 
+protected:
+    // A shortcut acts like a selection of the bar: the items take the idle flag first, so a
+    // shortcut works again as soon as the program is idle, without the menu being opened.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     MenuBar1();
     void Untitled0();  // File
@@ -36,3 +42,18 @@ private:
 
 // Registers the twelve command methods of App by item name. Needs the application object.
 void ApplicationAddMenuHandlers();
+
+// The twelve command items, each found by its name below the application's menu bar at every
+// call. Without an application object, a menu bar or the item they throw std::logic_error.
+QAction* FichierOuvrFich();
+QAction* FichierSauvFich();
+QAction* FichierOuvrListRR();
+QAction* FichierOuvr2ListRR();
+QAction* FichierSauvListRR();
+QAction* FichierVrifListRR();
+QAction* FichierTriListRR();
+QAction* ApplePrefs();
+QAction* AideAide();
+QAction* AppleApropos();
+QAction* AppleDon();
+QAction* AppleVMaJ();

@@ -163,6 +163,7 @@ private slots:
     void invalidText();
     void stopRequest_data();
     void stopRequest();
+    void closeQuestionOutlivesBatch();
     void writeFailure_data();
     void writeFailure();
     void loopKeepsRunning();
@@ -448,6 +449,30 @@ void TestBatch::stopRequest() {
     QCOMPARE(lire(files[1]), point == int(Batch::Point::Done) ? kUtf8 : kAnsi);
     QCOMPARE(lire(files[2]), kAnsi);
     QCOMPARE(sons(), attendus({QStringLiteral("Zoum")}));  // "Ok" plays nothing more
+    verifierRepos();
+}
+
+// The worker ends while the close box's question is open: the report waits for the answer,
+// and "Arrêter" turns a batch that ran to its end into a stopped one.
+void TestBatch::closeQuestionOutlivesBatch() {
+    const QStringList files = fichiers(2);
+    deposer(files);
+    bool postponed = false;
+    Plat::setDialogHook([this, &postponed](const Plat::DialogRecord& r) {
+        if (!dit(r, Localisation::Txt_EncodEnCours())) return;
+        QTRY_VERIFY_WITH_TIMEOUT(!w->ThreadEncod->isRunning() && w->TimerFinEncod->interval() == 200, 30000);
+        postponed = w->EncodEnCours;
+    });
+    Plat::queueDialogAnswer(2);
+    Plat::queueDialogAnswer(1);
+    w->QuestionArretBatch();
+    attendreFin();
+    QVERIFY(postponed);
+    const QList<Plat::DialogRecord> d = messages();
+    QCOMPARE(d.size(), 2);
+    QVERIFY(dit(d[1], Localisation::Txt_Process_annule()));
+    QCOMPARE(lire(files[1]), kUtf8);
+    QCOMPARE(sons(), attendus({QStringLiteral("Zoum")}));
     verifierRepos();
 }
 

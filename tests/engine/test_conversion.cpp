@@ -236,6 +236,19 @@ private slots:
         QCOMPARE(Engine::sameText(text, c.text, th.ThEncodSrc), !changed);
     }
 
+    // Bytes the source encoding rejects are skipped while decoding, and the caller is told:
+    // the text is the one of the cleaned bytes.
+    void reEncLFtexteSkipsInvalidBytes() {
+        InterfaceTh th = snapshot(QStringLiteral("UTF8"), QStringLiteral("\r\n"));
+        const QByteArray bytes("caf\xc3\xa9\xff\n\xe2\x82");
+        const Engine::Converted c = Engine::ReEncLFtexte(EncText{bytes, th.ThEncodSrc}, 0, th);
+        QVERIFY(!c.valid);
+        QCOMPARE(c.text, QStringLiteral("café\r\n"));
+        const EncText cleaned{Engine::cleanInvalid(bytes, th.ThEncodSrc), th.ThEncodSrc};
+        QCOMPARE(Engine::ReEncLFtexte(cleaned, 0, th).text, c.text);
+        QVERIFY(Engine::ReEncLFtexte(cleaned, 0, th).valid);
+    }
+
     // No converter from the source encoding: nothing is processed, and the caller is told.
     void reEncLFtexteWithoutConverter() {
         InterfaceTh th = snapshot(QStringLiteral("MacArmenian"), QStringLiteral("\r\n"));

@@ -143,7 +143,8 @@ private slots:
         QCOMPARE(barre->parentWidget(), w_);
         QVERIFY(barre->height() > 0);
         QCOMPARE(w_->contentArea()->y(), barre->height());
-        QCOMPARE(w_->contentArea()->size(), QSize(660, 600));
+        // No preferences file yet: the window takes the first-start rectangle.
+        QCOMPARE(w_->contentArea()->size(), QSize(700, 640));
     }
     void cleanupTestCase() { delete w_; }
     void init() { Plat::resetFakes(); }

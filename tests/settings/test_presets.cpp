@@ -4,6 +4,7 @@
 #include "app/localisation.h"
 #include "rules/listboxcells.h"
 #include "rules/rulefile.h"
+#include "prefs/prefsfile.h"
 #include "settings/fenetre.h"
 #include "settings/flaglists.h"
 #include "settings/preset.h"
@@ -68,7 +69,7 @@ private slots:
     }
     void init() {
         // The first test looks at the window as its opening left it.
-        if (QLatin1String(QTest::currentTestFunction()) == QLatin1String("openingLoadsTheEmptyPreset")) return;
+        if (QLatin1String(QTest::currentTestFunction()) == QLatin1String("openingLoadsTheFirstPreset")) return;
         // Preset 1 on screen, as the user left it; what the tests touch is reset first.
         Fncts::AinitProg = false;
         w->PopupNoRegl->setCurrentIndex(0);
@@ -85,21 +86,28 @@ private slots:
         w->EncodEnCours = false;
     }
 
-    // Runs first: the window as its opening left it, with the eight presets empty.
-    void openingLoadsTheEmptyPreset() {
+    // Runs first: the window as its opening left it. With no preferences file, preset 1 is
+    // the example preset and the seven others are empty.
+    void openingLoadsTheFirstPreset() {
         QVERIFY(Plat::dialogRecords().isEmpty());
         QCOMPARE(Plat::beepCount(), 0);
         QCOMPARE(w->MemNo, 0);
-        QCOMPARE(w->TabListDrap, QStringList(8));  // loading writes no preset
+        const Prefs::Example ex = Prefs::examplePreset();
+        QCOMPARE(w->TabListDrap[0], ex.drap);  // loading writes no preset
+        QCOMPARE(w->TabListRech[0], ex.rech);
+        for (int k = 1; k < Presets::kCount; ++k) QVERIFY(w->TabListDrap[k].isEmpty());
         QCOMPARE(w->PopupEncodSrc->currentIndex(), 0);
         QCOMPARE(w->PopupEncodDest->currentIndex(), 0);
         QCOMPARE(w->PopupEoF->currentIndex(), 0);
         QCOMPARE(w->TextFieldTxtEoF->text(), kEoFDef);
         QCOMPARE(w->TextFieldTxtTab->text(), kTabDef);
-        QCOMPARE(w->ListBoxRechRempl->rowCount(), 1);
-        QCOMPARE(w->ThLBoxDrap, QList<bool>{false});
+        const QStringList rech = ex.rech.split(kTab);
+        const int n = int(rech.size()) - 2;  // rules after the placeholder and the popup row
+        QCOMPARE(w->ListBoxRechRempl->rowCount(), n + 1);
+        QCOMPARE(w->ThLBoxDrap, QList<bool>(n + 1, false));
         const bool noms = App::instance()->DrapNomEncod;
-        QCOMPARE(w->ThLBoxRech, QStringList{noms ? w->ThEncodSrc.internetName() : w->PopupEncodSrc->currentText()});
+        QCOMPARE(w->ThLBoxRech.first(), noms ? w->ThEncodSrc.internetName() : w->PopupEncodSrc->currentText());
+        QCOMPARE(w->ThLBoxRech.mid(1), rech.mid(2));
         QCOMPARE(w->ThTxtEoF, kEoFDef);
         QVERIFY(!w->EncodEnCours);
         QVERIFY(Fncts::AinitProg);
@@ -111,7 +119,7 @@ private slots:
         w->PopupEncodDest->setCurrentIndex(1);
         QVERIFY(Plat::dialogRecords().isEmpty());
         QCOMPARE(w->ThPopEoF, QStringLiteral("\n"));
-        QCOMPARE(w->ThLBoxRepl, QStringList{noms ? w->ThEncodDest.internetName() : w->PopupEncodDest->currentText()});
+        QCOMPARE(w->ThLBoxRepl.first(), noms ? w->ThEncodDest.internetName() : w->PopupEncodDest->currentText());
     }
 
     void flagListsWritten_data() {
