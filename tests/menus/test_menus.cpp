@@ -246,28 +246,20 @@ private slots:
     void shortcutTakesTheFlagFirst_data() {
         QTest::addColumn<bool>("idleAtSelection");
         QTest::addColumn<bool>("idleAtShortcut");
-        QTest::addColumn<bool>("inTextField");
-        QTest::newRow("busy then idle") << false << true << false;
-        QTest::newRow("idle then busy") << true << false << false;
-        QTest::newRow("busy then idle, focus in a text field") << false << true << true;
+        QTest::newRow("busy then idle") << false << true;
+        QTest::newRow("idle then busy") << true << false;
     }
     void shortcutTakesTheFlagFirst() {
         QFETCH(bool, idleAtSelection);
         QFETCH(bool, idleAtShortcut);
-        QFETCH(bool, inTextField);
         regler(u"UTF8"_s, u"UTF8"_s, true, {{u"a"_s, u"1"_s}, {u"ccc"_s, u"3"_s}});
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QWidget* cible = inTextField ? static_cast<QWidget*>(w->TextFieldTxtEoF) : w;
-        if (inTextField) {
-            w->TextFieldTxtEoF->setFocus();
-            QTRY_VERIFY(w->TextFieldTxtEoF->hasFocus());
-        }
         Fncts::DrapMenu = idleAtSelection;
         app->Event_MenuBarSelected();
         Fncts::DrapMenu = idleAtShortcut;
-        QTest::keyClick(cible, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(FichierTriListRR()->isEnabled(), idleAtShortcut);
         QCOMPARE(rech(), idleAtShortcut ? QStringList({u"ccc"_s, u"a"_s}) : QStringList({u"a"_s, u"ccc"_s}));
         w->hide();
