@@ -90,6 +90,34 @@ int main(int argc, char** argv) {
     Engine::FileDates dates;
     if (Engine::LireFichier(files.at(0), th.ThEncodSrc, read, dates)) return fail(Localisation::Txt_ErreurLectFich());
     const bool empty = read.bytes.isEmpty();
+    Engine::WriteFailure why;
+    auto failedWrite = [&why] {
+        const QString detail =
+            why.kind == Engine::WriteFailure::Unrepresentable
+                ? QStringLiteral("U+%1 cannot be written, line %2").arg(uint(why.character), 4, 16, QLatin1Char('0')).arg(why.line)
+                : why.message;
+        return fail(Localisation::Txt_ErreurEcritFich(), detail);
+    };
+
+    if (Engine::convertsInPieces(th, n)) {
+        // No rule: the same steps, with the text decoded and written piece by piece. Only
+        // a file that may stay untouched needs its validity first; for the others the write
+        // itself stops at an invalid byte.
+        const bool mayStayUntouched = empty || th.ThDrapMemeEncod;
+        const bool valid = !mayStayUntouched || th.ThEncodSrc.isValidData(read.bytes);
+        if (!valid && !force) return fail(Localisation::Txt_ErreurEncodFich());
+        if (valid && mayStayUntouched && !Engine::piecesChange(read, th)) {
+            std::printf("untouched\n");
+            return 0;
+        }
+        if (Engine::piecesEmpty(read, th.ThEncodSrc)) return fail(Localisation::Txt_ErreurEcritFich());
+        if (Engine::SauvConversion(files.at(1), read, th, dates, &why, !force)) {
+            if (why.kind == Engine::WriteFailure::Invalid) return fail(Localisation::Txt_ErreurEncodFich());
+            return failedWrite();
+        }
+        std::printf("written\n");
+        return 0;
+    }
     // The validity test comes with the decoding; invalid bytes are skipped by it, which gives
     // the text of the cleaned bytes.
     bool valid = true;
@@ -104,14 +132,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (c.text.isEmpty()) return fail(Localisation::Txt_ErreurEcritFich());
-    Engine::WriteFailure why;
-    if (Engine::SauvFichier(files.at(1), c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, &why)) {
-        const QString detail =
-            why.kind == Engine::WriteFailure::Unrepresentable
-                ? QStringLiteral("U+%1 cannot be written, line %2").arg(uint(why.character), 4, 16, QLatin1Char('0')).arg(why.line)
-                : why.message;
-        return fail(Localisation::Txt_ErreurEcritFich(), detail);
-    }
+    if (Engine::SauvFichier(files.at(1), c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, &why)) return failedWrite();
     std::printf("written\n");
     return 0;
 }

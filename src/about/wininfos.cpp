@@ -452,15 +452,7 @@ void WinInfos::AffMasqHelpTag(const QString& key, const QString& text) {
 }
 
 void WinInfos::LabBlockUI_Opening(QLabel* label) {
-    if (!LabBlockUI.value(1)) {
-        auto* nouveau = new ::LabBlockUI(label->parentWidget());
-        nouveau->onOpening = [this](QLabel* l) { LabBlockUI_Opening(l); };
-        Fncts::SetIndexCtrl(nouveau, int(LabBlockUI.size()));
-        LabBlockUI.append(nouveau);
-        Fncts::CmLabBlockUI(0, this, label, nouveau);
-    } else if (LabBlockUI.value(2)) {
-        Plat::messageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
-    }
+    Fncts::LabBlockUIOpening(this, LabBlockUI, label, [this](QLabel* l) { LabBlockUI_Opening(l); });
 }
 
 void WinInfos::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <exception>
 
 #include "platform/textencoding.h"
 
@@ -32,6 +33,19 @@ void WAcrashWinClose(QWidget* window);
 // "Error !", "Please contact the authors." and the details (routine and values), one per line.
 // It only reports; the caller decides how to go on.
 void InternalError(const QString& details);
+
+// Runs the body of a handler called from the event loop: an exception goes no further; it is
+// reported as an internal error naming the handler, and the program goes on.
+template <class F>
+void Guarded(const char* where, F&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        InternalError(QString::fromLatin1(where) + QStringLiteral(", ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        InternalError(QString::fromLatin1(where));
+    }
+}
 
 // ---- Dialogs ---------------------------------------------------------------------
 // Every dialog marks the program busy (DrapMenu false, DrapDiagBox true) while it is open and

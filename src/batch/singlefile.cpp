@@ -12,18 +12,6 @@
 
 namespace {
 
-// A handler is an entry point from the event loop: nothing may leave it.
-template <typename F>
-void guarded(const char* where, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Fncts::InternalError(QLatin1String(where) + QStringLiteral(", ") + QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        Fncts::InternalError(QLatin1String(where));
-    }
-}
-
 // The file a drop brings, or none when the drop is refused.
 QString fichierAccepte(const QStringList& items, bool anyType) {
     if (items.isEmpty() || items.first().isEmpty()) return {};
@@ -41,18 +29,18 @@ QString fichierAccepte(const QStringList& items, bool anyType) {
 }  // namespace
 
 bool WinMain::GroupBoxFichier_DragEnter(const QStringList&) {
-    guarded("GroupBoxFichier_DragEnter", [this] {
+    Fncts::Guarded("GroupBoxFichier_DragEnter", [this] {
         AffCanvDrag(GroupBoxFichier->x(), GroupBoxFichier->y(), GroupBoxFichier->width(), GroupBoxFichier->height());
     });
     return false;
 }
 
 void WinMain::GroupBoxFichier_DragExit() {
-    guarded("GroupBoxFichier_DragExit", [this] { AffCanvDrag(0, 0, -1, -1); });
+    Fncts::Guarded("GroupBoxFichier_DragExit", [this] { AffCanvDrag(0, 0, -1, -1); });
 }
 
 void WinMain::GroupBoxFichier_DropObject(const QStringList& items) {
-    guarded("GroupBoxFichier_DropObject", [this, &items] {
+    Fncts::Guarded("GroupBoxFichier_DropObject", [this, &items] {
         const bool anyType = App::instance()->DrapFichTypeAccept || Plat::ctrlKey();
         AffCanvDrag(0, 0, -1, -1);
         if (!Fncts::DrapMenu) {
@@ -71,7 +59,7 @@ void WinMain::GroupBoxFichier_DropObject(const QStringList& items) {
 }
 
 void WinMain::PushButtOuvFich_Pressed() {
-    guarded("PushButtOuvFich_Pressed", [this] {
+    Fncts::Guarded("PushButtOuvFich_Pressed", [this] {
         if (Plat::shiftKey()) {
             if (Fncts::PasNil_Existe_Alias(FichActuel, false))
                 Fncts::RevealEltFinder(FichActuel);
@@ -84,5 +72,5 @@ void WinMain::PushButtOuvFich_Pressed() {
 }
 
 void WinMain::PushButtSauvFich_Pressed() {
-    guarded("PushButtSauvFich_Pressed", [this] { ActSauvF(); });
+    Fncts::Guarded("PushButtSauvFich_Pressed", [this] { ActSauvF(); });
 }

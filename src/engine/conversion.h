@@ -90,7 +90,7 @@ bool LireFichier(const QString& path, const TextEncoding& src, EncText& text, Fi
 
 // Why a write failed.
 struct WriteFailure {
-    enum Kind { None, Unrepresentable, Io, Dates };
+    enum Kind { None, Unrepresentable, Io, Dates, Invalid };  // Invalid: see SauvConversion
     Kind kind = None;
     // Unrepresentable: the first character the destination cannot hold, its UTF-16 index
     // in the text and its line (from 1; CR LF, LF and CR each end a line).
@@ -108,5 +108,26 @@ struct WriteFailure {
 // existing target is left byte for byte as it was. why, when given, says why.
 bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
                  const FileDates& dates, WriteFailure* why = nullptr);
+
+// ---- Big files, converted in pieces ------------------------------------------------------
+// Without rules, the processing of a text (decoding, line endings) is local: it can run
+// piece by piece, and a big file is converted without ever holding its whole decoded text
+// (a twice bigger copy, more again in memory the system must first hand out).
+
+// The snapshot applies no rule to rows 0..n: ReEncLFtexte only decodes and converts endings.
+bool convertsInPieces(const InterfaceTh& th, int n);
+// For such a snapshot: whether ReEncLFtexte would change the decoded text (an ending to
+// replace), found in pieces.
+bool piecesChange(const EncText& text, const InterfaceTh& th);
+// Whether the text read decodes to nothing at all (every byte rejected, or a mark alone),
+// found from its first pieces.
+bool piecesEmpty(const EncText& text, const TextEncoding& src);
+// For such a snapshot: the same as SauvFichier(path, ReEncLFtexte(text, n, th).text,
+// th.ThEncodDest, th.ThDrapConsvDates, dates, why), byte for byte and with the same failure
+// report, decoding, converting and writing piece by piece. Bytes the source encoding rejects
+// are skipped, as ReEncLFtexte does; with validOnly, they stop the write instead (failure
+// Invalid, the target untouched), which spares the caller a validity pass of its own.
+bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh& th, const FileDates& dates,
+                    WriteFailure* why = nullptr, bool validOnly = false);
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <new>
 
 #include "engine/conversion.h"
@@ -67,6 +68,17 @@ bool fail(WriteFailure* why, WriteFailure::Kind kind, const QString& message) {
     return true;
 }
 
+// The date goes on the temporary file, before it replaces the target: the rename keeps it,
+// and a failure still leaves the target untouched. Linux cannot set a creation date; that
+// is no failure. True when it failed (the writing is then cancelled).
+bool keepDate(QSaveFile& f, bool keepDates, const FileDates& dates, WriteFailure* why) {
+    if (!keepDates || !dates.modified.isValid()) return false;
+    if (f.flush() && f.setFileTime(dates.modified, QFileDevice::FileModificationTime)) return false;
+    const QString message = f.errorString();
+    f.cancelWriting();
+    return fail(why, WriteFailure::Dates, message);
+}
+
 }  // namespace
 
 bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
@@ -99,16 +111,141 @@ bool SauvFichier(const QString& path, const QString& text, const TextEncoding& d
             f.cancelWriting();
             return fail(why, WriteFailure::Io, message);
         }
-        // The date goes on the temporary file, before it replaces the target: the rename
-        // keeps it, and a failure still leaves the target untouched. Linux cannot set a
-        // creation date; that is no failure.
-        if (keepDates && dates.modified.isValid()) {
-            if (!f.flush() || !f.setFileTime(dates.modified, QFileDevice::FileModificationTime)) {
-                const QString message = f.errorString();
-                f.cancelWriting();
-                return fail(why, WriteFailure::Dates, message);
-            }
+        if (keepDate(f, keepDates, dates, why)) return true;
+        if (!f.commit()) return fail(why, WriteFailure::Io, f.errorString());
+        return false;
+    } catch (const std::bad_alloc&) {
+        return fail(why, WriteFailure::Io, QStringLiteral("out of memory"));
+    }
+}
+
+bool convertsInPieces(const InterfaceTh& th, int n) {
+    if (!th.ThDrapRechRemp) return true;
+    const qsizetype rows = std::min({th.ThLBoxDrap.size(), th.ThLBoxRech.size(), th.ThLBoxRepl.size()});
+    for (qsizetype j = 0; j < rows && j <= std::max(n, 0); ++j)
+        if (th.ThLBoxDrap.at(j) && !th.ThLBoxRech.at(j).isEmpty()) return false;
+    return true;
+}
+
+namespace {
+
+constexpr qsizetype kPieceBytes = 1 << 20;
+
+// Hands f the processed text of text.bytes piece by piece; a CR that ends a piece waits for
+// the next one, so that a CR LF pair is never cut. f returns false to stop.
+template <class F>
+bool forEachPiece(const EncText& text, const InterfaceTh& th, F f, bool* valid = nullptr) {
+    const TextEncoding first = th.ThEncodSrc;
+    const TextEncoding next = first.continuation(text.bytes);
+    const qsizetype n = text.bytes.size();
+    QString held;
+    for (qsizetype pos = 0; pos < n;) {
+        const qsizetype len = (pos == 0 ? first : next).pieceEnd(text.bytes, pos, kPieceBytes);
+        bool ok = true;
+        QString piece = (pos == 0 ? first : next)
+                            .decode(QByteArray::fromRawData(text.bytes.constData() + pos, len), &ok, len / 64);
+        if (valid) *valid = *valid && ok;
+        pos += len;
+        if (!held.isEmpty()) {
+            piece.prepend(held);
+            held.clear();
         }
+        if (pos < n && !th.ThPopEoF.isEmpty() && piece.endsWith(u'\r')) {
+            held = QStringLiteral("\r");
+            piece.chop(1);
+        }
+        if (!f(std::move(piece))) return false;
+    }
+    if (!held.isEmpty()) return f(std::move(held));
+    return true;
+}
+
+int lineBreaks(QStringView t, qsizetype upTo) {
+    int lines = 0;
+    for (qsizetype i = 0; i < upTo && i < t.size(); ++i)
+        if (t[i] == u'\n' || (t[i] == u'\r' && !(i + 1 < t.size() && t[i + 1] == u'\n'))) ++lines;
+    return lines;
+}
+
+}  // namespace
+
+bool piecesChange(const EncText& text, const InterfaceTh& th) {
+    if (th.ThPopEoF.isEmpty()) return false;
+    bool changed = false;
+    forEachPiece(text, th, [&](QString piece) {
+        replaceLineEndings(std::move(piece), th.ThPopEoF, &changed);
+        return !changed;
+    });
+    return changed;
+}
+
+bool piecesEmpty(const EncText& text, const TextEncoding& src) {
+    InterfaceTh th;
+    th.ThEncodSrc = src;
+    bool empty = true;
+    forEachPiece(text, th, [&](const QString& piece) { return (empty = piece.isEmpty()); });
+    return empty;
+}
+
+bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh& th, const FileDates& dates,
+                    WriteFailure* why, bool validOnly) {
+    if (why) *why = WriteFailure();
+    const TextEncoding& dest = th.ThEncodDest;
+    if (!dest.hasConverter() || !th.ThEncodSrc.hasConverter())
+        return fail(why, WriteFailure::Io, QStringLiteral("no converter"));
+    try {
+        const QFileInfo target(path);
+        if (path.isEmpty() || (target.exists() && !target.isFile()))
+            return fail(why, WriteFailure::Io, QStringLiteral("not a regular file"));
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return fail(why, WriteFailure::Io, f.errorString());
+        if (target.exists()) f.setPermissions(target.permissions());
+        qsizetype done = 0;  // units of the processed text written so far
+        int line = 1;
+        bool started = false;
+        qsizetype result = -1;
+        bool valid = true;
+        forEachPiece(
+            text, th, [&](QString piece) {
+            if (validOnly && !valid) {
+                result = -3;
+                return false;
+            }
+            piece = replaceLineEndings(std::move(piece), th.ThPopEoF);
+            result = dest.encodeTo(piece, [&f](const char* p, qsizetype k) { return f.write(p, k) == k; }, !started);
+            if (result >= 0) {
+                if (why) {
+                    why->kind = WriteFailure::Unrepresentable;
+                    why->index = done + result;
+                    const QChar c = piece.at(result);
+                    why->character = (c.isHighSurrogate() && result + 1 < piece.size() && piece.at(result + 1).isLowSurrogate())
+                                         ? QChar::surrogateToUcs4(c, piece.at(result + 1))
+                                         : c.unicode();
+                    why->line = line + lineBreaks(piece, result);
+                }
+                return false;
+            }
+            if (result != -1) return false;
+            started = started || !piece.isEmpty();
+            done += piece.size();
+            line += lineBreaks(piece, piece.size());
+            return true;
+            }, &valid);
+        if (validOnly && !valid) result = -3;  // also when the last piece was the invalid one
+        if (result == -3) {
+            f.cancelWriting();
+            return fail(why, WriteFailure::Invalid, QStringLiteral("not valid in the source encoding"));
+        }
+        if (result >= 0) {
+            f.cancelWriting();
+            return true;
+        }
+        if (result != -1) {
+            const QString message = f.errorString();
+            f.cancelWriting();
+            return fail(why, WriteFailure::Io, message);
+        }
+        if (keepDate(f, th.ThDrapConsvDates, dates, why)) return true;
         if (!f.commit()) return fail(why, WriteFailure::Io, f.errorString());
         return false;
     } catch (const std::bad_alloc&) {

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "app/fncts.h"
+#include "mainwindow/labblockui.h"
 #include "platform/seams.h"
 
 namespace {
@@ -167,6 +168,20 @@ void DecPosCtrl(QWidget* window) {
             decalage = 0;
         }
         if (decalage > 0) w->move(w->x(), w->y() + decalage);
+    }
+}
+
+
+void LabBlockUIOpening(QWidget* window, QList<QLabel*>& set, QLabel* label,
+                       const std::function<void(QLabel*)>& onOpening) {
+    if (!set.value(1)) {
+        auto* nouveau = new ::LabBlockUI(label->parentWidget());
+        nouveau->onOpening = onOpening;
+        SetIndexCtrl(nouveau, int(set.size()));
+        set.append(nouveau);
+        CmLabBlockUI(0, window, label, nouveau);
+    } else if (set.value(2)) {
+        Plat::messageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
     }
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+
+#include <functional>
+#include <QList>
 // Fncts: services that the windows call on their own controls (help tags, the UI-blocking
 // label set, the start-up window check, the position nudge of some control kinds).
 
@@ -33,6 +36,11 @@ QStringList CmAffMasqHelpTag(QWidget* window, QStringList memo, const QString& k
 // The UI-blocking label set. Mode 0: the new label becomes "<template name>1", laid over the
 // template, both blank. Mode 2 (a window became active): nothing to do. Always true.
 bool CmLabBlockUI(int mode, QWidget* window, QLabel* modele, QLabel* nouveau);
+
+// The opening of a member of a window's UI-blocking label set: the design member makes the
+// second one; a third is an inconsistency. onOpening is the window's own handler.
+void LabBlockUIOpening(QWidget* window, QList<QLabel*>& set, QLabel* label,
+                       const std::function<void(QLabel*)>& onOpening);
 
 // Reports, in one box, every open window that is not in `windows`.
 void CtrlFenetrOuv(const QList<QWidget*>& windows);

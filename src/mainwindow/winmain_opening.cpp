@@ -130,13 +130,5 @@ void WinMain::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr)
 void WinMain::Event_Resized() { StTextEcrire(QString()); }
 
 void WinMain::LabBlockUI_Opening(QLabel* label) {
-    if (!LabBlockUI.value(1)) {
-        auto* nouveau = new ::LabBlockUI(label->parentWidget());
-        nouveau->onOpening = [this](QLabel* l) { LabBlockUI_Opening(l); };
-        Fncts::SetIndexCtrl(nouveau, int(LabBlockUI.size()));
-        LabBlockUI.append(nouveau);
-        Fncts::CmLabBlockUI(0, this, label, nouveau);
-    } else if (LabBlockUI.value(2)) {
-        Plat::messageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
-    }
+    Fncts::LabBlockUIOpening(this, LabBlockUI, label, [this](QLabel* l) { LabBlockUI_Opening(l); });
 }

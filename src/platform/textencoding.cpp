@@ -209,13 +209,38 @@ bool TextEncoding::encode(QStringView text, QByteArray& out, qsizetype* badIndex
     return r == -1;
 }
 
-qsizetype TextEncoding::encodeTo(QStringView text, const std::function<bool(const char*, qsizetype)>& sink) const {
+qsizetype TextEncoding::encodeTo(QStringView text, const std::function<bool(const char*, qsizetype)>& sink,
+                                 bool atStart) const {
     const EncCodec::Codec* c = codec(pos_);
     if (!c) return EncCodec::kSinkFailed;
-    const QStringView body = withoutSignature(text, pos_);
+    const QStringView body = atStart ? withoutSignature(text, pos_) : text;
     EncCodec::ByteSink s(sink);
-    const qsizetype r = c->encode(body, s);
+    const qsizetype r = c->encode(body, s, atStart);
     return r >= 0 ? r + (text.size() - body.size()) : r;
+}
+
+qsizetype TextEncoding::pieceEnd(const QByteArray& bytes, qsizetype from, qsizetype want) const {
+    const qsizetype left = bytes.size() - from;
+    const EncCodec::Codec* c = codec(pos_);
+    if (!c || want <= 0 || want >= left) return left;
+    return c->pieceEnd(bytes.constData() + from, left, want, from == 0);
+}
+
+TextEncoding TextEncoding::continuation(const QByteArray& bytes) const {
+    // The unmarked forms take their byte order from the first bytes, once.
+    auto order = [&](int markSize, quint32 be, int bePos, int lePos) {
+        if (bytes.size() >= markSize) {
+            quint32 head = 0;
+            for (int i = 0; i < markSize; ++i) head = head << 8 | uchar(bytes.at(i));
+            if (head == be) return TextEncoding(bePos);
+            const quint32 le = markSize == 2 ? 0xFFFE : 0xFFFE0000;
+            if (head == le) return TextEncoding(lePos);
+        }
+        return TextEncoding(bePos);
+    };
+    if (pos_ == 1) return order(2, 0xFEFF, 2, 3);
+    if (pos_ == 4) return order(4, 0x0000FEFF, 5, 6);
+    return *this;
 }
 
 qsizetype TextEncoding::firstUnencodable(QStringView text) const {

@@ -59,11 +59,22 @@ public:
     // big text needs no second copy in memory. Returns -1 when everything was written, the
     // UTF-16 index of the first character that cannot be (the pieces already given are to
     // be thrown away), or -2 when sink stopped or the member has no converter.
-    qsizetype encodeTo(QStringView text, const std::function<bool(const char*, qsizetype)>& sink) const;
+    // atStart false: text continues one given before (a big text written in pieces): no
+    // signature is dropped and no byte-order mark is written.
+    qsizetype encodeTo(QStringView text, const std::function<bool(const char*, qsizetype)>& sink,
+                       bool atStart = true) const;
     // UTF-16 index of the first character that this member cannot write (by the rules of
     // encode), or -1 when it can write them all.
     qsizetype firstUnencodable(QStringView text) const;
     bool canEncode(QStringView text) const { return firstUnencodable(text) < 0; }
+
+    // Reading a big text in pieces: the length of the piece of bytes that starts at from, at
+    // most want bytes (more only when no character boundary comes earlier), that splits no
+    // character. The first piece is decoded by this member, the next ones by
+    // continuation(bytes): for UTF16 and UTF32, the member of the byte order the start of
+    // the text gives; for every other member, itself.
+    qsizetype pieceEnd(const QByteArray& bytes, qsizetype from, qsizetype want) const;
+    TextEncoding continuation(const QByteArray& bytes) const;
 
     // Unicode simple case folding of one code point (the comparisons that ignore case).
     static char32_t foldCase(char32_t c);

@@ -96,9 +96,14 @@ public:
     virtual QString decode(const char* p, qsizetype n, bool* valid, qsizetype extra = 0) const = 0;
     // Strict: kEncoded, kSinkFailed, or the UTF-16 index of the first character that cannot
     // be written (what was written before it is to be thrown away). A U+FEFF at the start
-    // has been dealt with by the caller.
-    virtual qsizetype encode(QStringView text, ByteSink& sink) const = 0;
+    // has been dealt with by the caller. start: text begins the output (a byte-order mark
+    // may go first); false for the later pieces of a text written in pieces.
+    virtual qsizetype encode(QStringView text, ByteSink& sink, bool start = true) const = 0;
     virtual qsizetype firstUnencodable(QStringView text) const = 0;
+    // Where bytes[0..n) may be cut at or before want (0 < want < n) without splitting a
+    // character; the first piece starts the text (a byte-order mark comes first). Returns n
+    // when no such cut exists.
+    virtual qsizetype pieceEnd(const char* bytes, qsizetype n, qsizetype want, bool first) const = 0;
 };
 
 enum class Utf { U8, U16, U16BE, U16LE, U32, U32BE, U32LE };

@@ -159,7 +159,7 @@ public:
         return r;
     }
 
-    qsizetype encode(QStringView text, ByteSink& sink) const override {
+    qsizetype encode(QStringView text, ByteSink& sink, bool) const override {
         const Enc& e = enc();
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();
@@ -187,6 +187,14 @@ public:
             ++i;
         }
         return sink.flush() ? kEncoded : kSinkFailed;
+    }
+
+    qsizetype pieceEnd(const char* s, qsizetype n, qsizetype want, bool) const override {
+        if (!dbcs_) return want;
+        // A byte below 80 is never a lead: the next character starts right after it.
+        for (qsizetype cut = want; cut > 0; --cut)
+            if (uchar(s[cut - 1]) < 0x80) return cut;
+        return n;
     }
 
     qsizetype firstUnencodable(QStringView text) const override {

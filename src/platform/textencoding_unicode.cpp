@@ -227,7 +227,7 @@ public:
         return r;
     }
 
-    qsizetype encode(QStringView t, ByteSink& sink) const override {
+    qsizetype encode(QStringView t, ByteSink& sink, bool) const override {
         const char16_t* p = t.utf16();
         const qsizetype n = t.size();
         qsizetype i = 0;
@@ -298,6 +298,14 @@ public:
             }
         }
         return sink.flush() ? kEncoded : kSinkFailed;
+    }
+
+    qsizetype pieceEnd(const char* s, qsizetype, qsizetype want, bool) const override {
+        // Never just before a continuation byte: a sequence is cut only ahead of its lead
+        // (three continuation bytes in a row further back are strays, cut anywhere).
+        qsizetype cut = want;
+        for (int k = 0; k < 3 && (uchar(s[cut]) & 0xC0) == 0x80; ++k) --cut;
+        return (uchar(s[cut]) & 0xC0) == 0x80 || cut == 0 ? want : cut;
     }
 
     qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }
@@ -374,11 +382,11 @@ public:
         return r;
     }
 
-    qsizetype encode(QStringView t, ByteSink& sink) const override {
+    qsizetype encode(QStringView t, ByteSink& sink, bool start) const override {
         const qsizetype bad = firstLoneSurrogate(t);
         if (bad >= 0) return bad;
         const bool be = bom_ ? false : be_;
-        if (bom_ && !t.isEmpty()) {
+        if (bom_ && start && !t.isEmpty()) {
             sink.put(char(0xFF));
             sink.put(char(0xFE));
         }
@@ -392,6 +400,14 @@ public:
             sink.commit(2);
         }
         return sink.flush() ? kEncoded : kSinkFailed;
+    }
+
+    qsizetype pieceEnd(const char* s, qsizetype n, qsizetype want, bool first) const override {
+        bool be;
+        const qsizetype head = first ? start(s, n, be) : (be = be_, 0);
+        qsizetype cut = want - (want - head) % 2;
+        if (cut - 2 >= head && isHigh(unit(reinterpret_cast<const uchar*>(s) + cut - 2, be))) cut -= 2;
+        return cut > head ? cut : n;
     }
 
     qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }
@@ -469,11 +485,11 @@ public:
         return r;
     }
 
-    qsizetype encode(QStringView t, ByteSink& sink) const override {
+    qsizetype encode(QStringView t, ByteSink& sink, bool start) const override {
         const qsizetype bad = firstLoneSurrogate(t);
         if (bad >= 0) return bad;
         const bool be = bom_ ? false : be_;
-        if (bom_ && !t.isEmpty()) sink.write("\xFF\xFE\0\0", 4);
+        if (bom_ && start && !t.isEmpty()) sink.write("\xFF\xFE\0\0", 4);
         const char16_t* p = t.utf16();
         const qsizetype n = t.size();
         for (qsizetype i = 0; i < n; ++i) {
@@ -490,6 +506,13 @@ public:
             sink.commit(4);
         }
         return sink.flush() ? kEncoded : kSinkFailed;
+    }
+
+    qsizetype pieceEnd(const char* s, qsizetype n, qsizetype want, bool first) const override {
+        bool be;
+        const qsizetype head = first ? start(s, n, be) : 0;
+        const qsizetype cut = want - (want - head) % 4;
+        return cut > head ? cut : n;
     }
 
     qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }
@@ -540,7 +563,7 @@ public:
         for (qsizetype i = 0; i < bytes.size(); ++i) o[i] = uchar(bytes[i]);
         return r;
     }
-    qsizetype encode(QStringView t, ByteSink& sink) const override {
+    qsizetype encode(QStringView t, ByteSink& sink, bool) const override {
         const qsizetype stop = asciiRun(t.utf16(), t.size(), 0, sink);
         if (stop < t.size()) return stop;
         return sink.flush() ? kEncoded : kSinkFailed;
@@ -551,6 +574,7 @@ public:
             if (p[i] >= 0x80) return i;
         return -1;
     }
+    qsizetype pieceEnd(const char*, qsizetype, qsizetype want, bool) const override { return want; }
 };
 
 }  // namespace

@@ -36,15 +36,7 @@ constexpr int kHauteur = 319;
 // A handler's exception is reported here and goes no further than the event that raised it.
 template <typename F>
 auto garde(F f) {
-    return [f](auto&&...) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            Fncts::InternalError(QStringLiteral("WinPrefs: ") + QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            Fncts::InternalError(QStringLiteral("WinPrefs: unknown exception"));
-        }
-    };
+    return [f](auto&&...) { Fncts::Guarded("WinPrefs", f); };
 }
 
 QPalette texteNoir(QWidget* w) {
@@ -300,13 +292,5 @@ void WinPrefs::AffMasqHelpTag(const QString& key, const QString& text) {
 }
 
 void WinPrefs::LabBlockUI_Opening(QLabel* label) {
-    if (!LabBlockUI.value(1)) {
-        auto* nouveau = new ::LabBlockUI(this);
-        nouveau->onOpening = [this](QLabel* l) { LabBlockUI_Opening(l); };
-        Fncts::SetIndexCtrl(nouveau, int(LabBlockUI.size()));
-        LabBlockUI.append(nouveau);
-        Fncts::CmLabBlockUI(0, this, label, nouveau);
-    } else if (LabBlockUI.value(2)) {
-        Plat::messageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
-    }
+    Fncts::LabBlockUIOpening(this, LabBlockUI, label, [this](QLabel* l) { LabBlockUI_Opening(l); });
 }

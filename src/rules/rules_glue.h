@@ -2,7 +2,9 @@
 // Small helpers shared by the rule-list code of the window.
 
 #include <QString>
-#include <exception>
+#include <utility>
+
+#include "app/fncts.h"
 
 namespace RulesGlue {
 
@@ -13,19 +15,10 @@ inline QString eol() {
 // The plain box of an internal inconsistency, with the text given.
 void internalError(const QString& text);
 
-// For the list box events bound here: no exception reaches the event loop; it is reported
-// as an internal error naming the handler, and the program goes on.
+// For the list box events bound here: the shared handler guard.
 template <class F>
 void guarded(const char* where, F&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        internalError(QStringLiteral("Error ! Please contact the authors.") + eol() +
-                      QString::fromLatin1(where) + eol() + QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        internalError(QStringLiteral("Error ! Please contact the authors.") + eol() +
-                      QString::fromLatin1(where));
-    }
+    Fncts::Guarded(where, std::forward<F>(body));
 }
 
 }  // namespace RulesGlue

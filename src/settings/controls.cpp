@@ -10,25 +10,9 @@
 #include "platform/seams.h"
 #include "settings/finligne.h"
 
-namespace {
-
-// A handler is an entry point from the event loop: nothing may leave it.
-template <typename F>
-void guarded(const char* where, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Fncts::InternalError(QLatin1String(where) + QStringLiteral(", ") + QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        Fncts::InternalError(QLatin1String(where));
-    }
-}
-
-}  // namespace
-
 void WinMain::PopupEncodSrc_SelectionChanged() {
     if (!Fncts::AinitProg) return;
-    guarded("PopupEncodSrc_SelectionChanged", [this] {
+    Fncts::Guarded("PopupEncodSrc_SelectionChanged", [this] {
         ChangeConfig(int(ThLBoxDrap.size()) - 1, true, false, false);
         CanvFocus->setFocus();
     });
@@ -36,13 +20,13 @@ void WinMain::PopupEncodSrc_SelectionChanged() {
 
 void WinMain::PopupEncodDest_SelectionChanged() {
     if (!Fncts::AinitProg) return;
-    guarded("PopupEncodDest_SelectionChanged",
+    Fncts::Guarded("PopupEncodDest_SelectionChanged",
             [this] { ChangeConfig(int(ThLBoxDrap.size()) - 1, true, false, false); });
 }
 
 void WinMain::PopupEoF_SelectionChanged() {
     if (!Fncts::AinitProg) return;
-    guarded("PopupEoF_SelectionChanged", [this] {
+    Fncts::Guarded("PopupEoF_SelectionChanged", [this] {
         if (Plat::altKey()) {
             // The text as it was read, in the encoding it was read in.
             const QString lu = TexteFichier.enc.decode(TexteFichier.bytes);
@@ -55,12 +39,12 @@ void WinMain::PopupEoF_SelectionChanged() {
 
 void WinMain::CheckBoxConservDates_ValueChanged() {
     if (!Fncts::AinitProg) return;
-    guarded("CheckBoxConservDates_ValueChanged", [this] { MemInterface(-1); });
+    Fncts::Guarded("CheckBoxConservDates_ValueChanged", [this] { MemInterface(-1); });
 }
 
 bool WinMain::CanvFocus_KeyDown(const QString& key) {
     if (!Fncts::DrapMenu || EncodEnCours) return false;
-    guarded("CanvFocus_KeyDown", [this, &key] {
+    Fncts::Guarded("CanvFocus_KeyDown", [this, &key] {
         const int row = PopupEncodSrc->currentIndex();
         if (key == QString(QChar(30))) {
             if (row > 0) PopupEncodSrc->setCurrentIndex(row - 1);

@@ -426,9 +426,8 @@ void TestBatch::stopRequest() {
         QCOMPARE(w->PushButtSauvFich->text(), Localisation::Btn_Arreter());
         QTest::mouseClick(w->PushButtSauvFich, Qt::LeftButton);
     } else {
-        // The close box's rule for a running batch: its question, answered "Arrêter".
-        Plat::queueDialogAnswer(2);
-        w->QuestionArretBatch();
+        Plat::queueDialogAnswer(2);  // "Arrêter" to the close box's question
+        QVERIFY(!w->close());
     }
     QVERIFY(Fncts::ArretUrg);
     rdv.suite.release();
@@ -465,7 +464,7 @@ void TestBatch::closeQuestionOutlivesBatch() {
     });
     Plat::queueDialogAnswer(2);
     Plat::queueDialogAnswer(1);
-    w->QuestionArretBatch();
+    QVERIFY(!w->close());
     attendreFin();
     QVERIFY(postponed);
     const QList<Plat::DialogRecord> d = messages();

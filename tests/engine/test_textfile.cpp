@@ -186,6 +186,107 @@ private slots:
         QCOMPARE(readBytes(path("nc.txt")), QByteArray("kept"));
     }
 
+    // A big file converted piece by piece comes out byte for byte as the whole-text road
+    // gives it: characters, CR LF pairs and byte-order marks cut by no piece, invalid bytes
+    // skipped alike, a mark written once, a U+FEFF inside the text kept as text.
+    void inPiecesLikeWhole_data() {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QString>("eol");
+        QTest::addColumn<QByteArray>("unit");  // repeated to make about 3 MB of source bytes
+        const auto hex = [](const char* h) { return QByteArray::fromHex(h); };
+        QTest::newRow("utf8 to 1252, CR LF") << "UTF8" << "WindowsANSI" << "\r\n" << hex("636166c3a920e282ac0d");
+        QTest::newRow("utf8 with a mark to utf16") << "UTF8" << "UTF16" << "\n" << hex("efbbbf61c3a90d0a");
+        QTest::newRow("utf8 invalid bytes") << "UTF8" << "UTF8" << "\r" << hex("e282fff09f9880780a");
+        QTest::newRow("utf16 LE mark to utf8") << "UTF16" << "UTF8" << "" << hex("fffe41003dd800de0d00");
+        QTest::newRow("utf32 to utf32") << "UTF32" << "UTF32" << "\r\n" << hex("000000410001f6000000000a");
+        QTest::newRow("double-byte") << "MacJapanese" << "UTF8" << "\r\n" << hex("889f88a082a082a20d");
+        QTest::newRow("hint sequences") << "MacThai" << "MacThai" << "\n" << hex("83e892610d0a");
+        // eight bytes ending with CR, LF first: every piece of 1 MiB ends inside a CR LF pair
+        QTest::newRow("CR LF across pieces") << "WindowsANSI" << "UTF8" << "\n" << hex("0a61626364e9660d");
+    }
+
+    void inPiecesLikeWhole() {
+        QFETCH(QString, src);
+        QFETCH(QString, dest);
+        QFETCH(QString, eol);
+        QFETCH(QByteArray, unit);
+        InterfaceTh th;
+        th.ThEncodSrc = TextEncoding::byName(src);
+        th.ThEncodDest = TextEncoding::byName(dest);
+        th.ThPopEoF = eol;
+        QVERIFY(Engine::convertsInPieces(th, 0));
+        QByteArray bytes;
+        // A mark opens the text once; the units after it go without.
+        const qsizetype mark = unit.startsWith(QByteArray::fromHex("efbbbf")) ? 3 : unit.startsWith(QByteArray::fromHex("fffe")) ? 2 : 0;
+        bytes = unit;
+        while (bytes.size() < 3 * 1024 * 1024 + 7) bytes += unit.mid(mark);
+        const EncText text{bytes, th.ThEncodSrc};
+        const QString whole = path("whole.out"), pieces = path("pieces.out");
+        const QString processed = Engine::ReEncLFtexte(text, 0, th).text;
+        QVERIFY(!Engine::SauvFichier(whole, processed, th.ThEncodDest, false, {}));
+        QVERIFY(!Engine::SauvConversion(pieces, text, th, {}));
+        QVERIFY(readBytes(pieces) == readBytes(whole));
+        QCOMPARE(Engine::piecesChange(text, th), processed != th.ThEncodSrc.decode(bytes));
+        QVERIFY(!Engine::piecesEmpty(text, th.ThEncodSrc));
+    }
+
+    // A character the destination cannot hold, far into the text: nothing is written and
+    // the report is the one of the whole-text road.
+    void inPiecesRefusal() {
+        InterfaceTh th;
+        th.ThEncodSrc = TextEncoding::utf8();
+        th.ThEncodDest = TextEncoding::byName(u"ISOLatin1");
+        th.ThPopEoF = QStringLiteral("\r\n");
+        QByteArray bytes;
+        while (bytes.size() < 2500000) bytes += "ligne\r";
+        bytes += QByteArray::fromHex("efbbbf78");  // a U+FEFF inside the text is text: Latin-1 cannot hold it
+        const QString target = path("refused.txt");
+        QVERIFY(writeBytes(target, "old"));
+        Engine::WriteFailure whole, pieces;
+        const EncText text{bytes, th.ThEncodSrc};
+        QVERIFY(Engine::SauvFichier(target, Engine::ReEncLFtexte(text, 0, th).text, th.ThEncodDest, false, {}, &whole));
+        QVERIFY(Engine::SauvConversion(target, text, th, {}, &pieces));
+        QCOMPARE(readBytes(target), QByteArray("old"));
+        QCOMPARE(pieces.kind, Engine::WriteFailure::Unrepresentable);
+        QCOMPARE(pieces.character, char32_t(0xFEFF));
+        QCOMPARE(pieces.index, whole.index);
+        QCOMPARE(pieces.line, whole.line);
+        QCOMPARE(pieces.line, 2500002 / 6 + 1);
+    }
+
+    // Asked for valid bytes only, the write stops at an invalid one, even in the last piece.
+    void inPiecesValidOnly() {
+        InterfaceTh th;
+        th.ThEncodSrc = TextEncoding::utf8();
+        th.ThEncodDest = TextEncoding::byName(u"WindowsANSI");
+        const QString target = path("valid-only.txt");
+        QVERIFY(writeBytes(target, "old"));
+        const QByteArray good(1500000, 'a');
+        Engine::WriteFailure why;
+        QVERIFY(Engine::SauvConversion(target, EncText{good + "\xff", th.ThEncodSrc}, th, {}, &why, true));
+        QCOMPARE(why.kind, Engine::WriteFailure::Invalid);
+        QCOMPARE(readBytes(target), QByteArray("old"));
+        QVERIFY(!Engine::SauvConversion(target, EncText{good + "\xff", th.ThEncodSrc}, th, {}, &why, false));
+        QCOMPARE(readBytes(target), good);
+        QVERIFY(!Engine::SauvConversion(target, EncText{good + "b", th.ThEncodSrc}, th, {}, &why, true));
+        QCOMPARE(readBytes(target), good + "b");
+    }
+
+    void inPiecesOnlyWithoutRules() {
+        InterfaceTh th;
+        th.ThDrapRechRemp = true;
+        th.ThLBoxDrap = {false, true};
+        th.ThLBoxRech = {"UTF-8", "a"};
+        th.ThLBoxRepl = {"x", "b"};
+        QVERIFY(!Engine::convertsInPieces(th, 1));
+        QVERIFY(Engine::convertsInPieces(th, 0));  // row 1 is beyond n
+        th.ThLBoxDrap = {true, false};
+        QVERIFY(!Engine::convertsInPieces(th, 0));
+        th.ThDrapRechRemp = false;
+        QVERIFY(Engine::convertsInPieces(th, 1));
+    }
+
     // Written through a link, the file it points to is replaced and the link stays a link.
     void writeThroughLink() {
         QVERIFY(writeBytes(path("real.txt"), "old"));
