@@ -125,15 +125,15 @@ echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory
 same "$work/2.orv.out" "$work/2.uconv.out"
 
 echo
-echo "3. windows-1252 to UTF-8 with CR LF endings (orv-convert converts the endings, the others do not)"
+echo "3. windows-1252 to UTF-8 with CR LF endings (uconv and iconv alone leave the endings; sed adds the CR)"
 cmd orv "'$orv' --from WindowsANSI --to UTF8 --eol crlf '$work/latin-1252.txt' '$work/3.orv.out'"
 cmd uconv "uconv -f windows-1252 -t utf-8 '$work/latin-1252.txt' > '$work/3.uconv.out'"
 cmd iconv "iconv -f WINDOWS-1252 -t UTF-8 '$work/latin-1252.txt' > '$work/3.iconv.out'"
-measure orv uconv iconv
-line orv-convert orv; line uconv uconv; line iconv iconv
-echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(times_file orv "$in") x the file"
-perl -pe 's/\n/\r\n/' "$work/2.uconv.out" > "$work/3.ref.out"
-same "$work/3.orv.out" "$work/3.ref.out"
+cmd sed "uconv -f windows-1252 -t utf-8 '$work/latin-1252.txt' | sed 's/\$/\\r/' > '$work/3.sed.out'"
+measure orv uconv iconv sed
+line orv-convert orv; line "uconv (endings left)" uconv; line "iconv (endings left)" iconv; line "uconv | sed" sed
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv), vs uconv | sed x$(ratio sed orv); memory $(times_file orv "$in") x the file"
+same "$work/3.orv.out" "$work/3.sed.out"
 
 in=$(stat -c %s "$work/latin-utf8-bad.txt")
 echo

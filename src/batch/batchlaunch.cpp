@@ -99,9 +99,7 @@ void WinMain::ThreadEncod_Run() {
     try {
         const std::shared_ptr<BatchEtat> etat = BatchEtat_;
         QThread::msleep(10);
-        r = Batch::Run(etat->job, Fncts::ArretUrg, [this](int count) {
-            QMetaObject::invokeMethod(this, [count] { Fncts::BeepNbT(count); }, Qt::QueuedConnection);
-        });
+        r = Batch::Run(etat->job, Fncts::ArretUrg);
     } catch (...) {
         // Batch::Run reports its own failures; this is the last guard so that the batch
         // always ends through the report.

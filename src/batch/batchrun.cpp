@@ -20,16 +20,10 @@ void reached(Point p, qsizetype i) {
 
 enum class Issue { Done, Stopped, ReadFailed, WriteFailed, EncodingFailed };
 
-// The processed text, or the empty text when the source encoding has no converter: in a
-// batch an empty result is never written, the file fails instead.
-QString processed(const EncText& text, int n, const InterfaceTh& th) {
-    Engine::Converted c = Engine::ReEncLFtexte(text, n, th);
-    return c.hasConverter ? std::move(c.text) : QString();
-}
-
-Issue convertOne(const QString& path, qsizetype i, const InterfaceTh& th, int n, bool force,
-                 const std::atomic<bool>& stop, Result& r, bool& reading,
-                 const std::function<void(int)>& beep) {
+Issue convertOne(const QString& path, qsizetype i, const Job& job, int n, const std::atomic<bool>& stop,
+                 Result& r, bool& reading) {
+    const InterfaceTh& th = job.th;
+    const bool force = job.force;
     EncText text;
     Engine::FileDates dates;
     reading = true;
@@ -40,29 +34,50 @@ Issue convertOne(const QString& path, qsizetype i, const InterfaceTh& th, int n,
     reached(Point::Read, i);
     if (stop) return Issue::Stopped;
 
-    QString out;
-    if (th.ThEncodSrc.isValidData(text.bytes)) {
-        out = processed(text, n, th);
-        // Same text in the same encoding (or an empty file): nothing to write, dates kept.
-        if ((text.bytes.isEmpty() || th.ThDrapMemeEncod) && Engine::sameText(text, out, th.ThEncodSrc))
-            return Issue::Done;
-    } else if (force) {
-        bool still = false;
-        EncText cleaned{Engine::cleanInvalid(text.bytes, th.ThEncodSrc, &still), th.ThEncodSrc};
-        if (still && beep) beep(3);
-        text = EncText{};  // one whole file in memory at a time is enough
-        out = processed(cleaned, n, th);
-    } else {
-        return Issue::EncodingFailed;
+    const TextEncoding& src = th.ThEncodSrc;
+    const bool empty = text.bytes.isEmpty();
+    if (!src.hasConverter()) {
+        // Nothing decodes: an empty file stays as it is; forced, any other would come out
+        // empty, which is never written over a file.
+        if (empty) return Issue::Done;
+        return force ? Issue::WriteFailed : Issue::EncodingFailed;
     }
-    if (out.isEmpty()) return Issue::WriteFailed;
-    if (Engine::SauvFichier(path, out, th.ThEncodDest, th.ThDrapConsvDates, dates)) return Issue::WriteFailed;
+    // Same text in the same encoding (or an empty file): nothing to write, dates kept.
+    const bool mayStay = empty || th.ThDrapMemeEncod;
+
+    if (text.bytes.size() >= job.piecesFrom && Engine::convertsInPieces(th, n)) {
+        // No rule applies: decoded, converted and written piece by piece. Only a file that
+        // may stay untouched needs its validity first; for the others the write itself
+        // stops at an invalid byte unless forced, and skips it when forced.
+        const bool valid = !mayStay || src.isValidData(text.bytes);
+        if (!valid && !force) return Issue::EncodingFailed;
+        if (valid && mayStay && !Engine::piecesChange(text, th)) return Issue::Done;
+        // Nothing left to write: an empty text is never written over a file.
+        if (Engine::piecesEmpty(text, src))
+            return force || src.isValidData(text.bytes) ? Issue::WriteFailed : Issue::EncodingFailed;
+        Engine::WriteFailure why;
+        if (Engine::SauvConversion(path, text, th, dates, &why, !force))
+            return why.kind == Engine::WriteFailure::Invalid ? Issue::EncodingFailed : Issue::WriteFailed;
+        return Issue::Done;
+    }
+
+    // Decoding skips the bytes the source rejects: forced, that is the text of the cleaned
+    // bytes, which the registry guarantees valid.
+    bool valid = true;
+    QString decoded = Engine::decodeSource(text.bytes, th, &valid);
+    if (!valid && !force) return Issue::EncodingFailed;
+    const bool stay = valid && mayStay;
+    if (!stay) text.bytes = QByteArray();  // one whole copy of a big file in memory is enough
+    const Engine::Converted c = Engine::process(std::move(decoded), n, th);
+    if (stay && (!c.changed || Engine::sameText(text, c.text, src))) return Issue::Done;
+    if (c.text.isEmpty()) return Issue::WriteFailed;
+    if (Engine::SauvFichier(path, c.text, th.ThEncodDest, th.ThDrapConsvDates, dates)) return Issue::WriteFailed;
     return Issue::Done;
 }
 
 }  // namespace
 
-Result Run(const Job& job, std::atomic<bool>& stop, const std::function<void(int)>& beep) {
+Result Run(const Job& job, std::atomic<bool>& stop) {
     Result r;
     const int n = int(job.th.ThLBoxDrap.size()) - 1;
     const qsizetype count = job.queue.size();
@@ -71,7 +86,7 @@ Result Run(const Job& job, std::atomic<bool>& stop, const std::function<void(int
         Issue issue;
         bool reading = false;
         try {
-            issue = convertOne(path, i, job.th, n, job.force, stop, r, reading, beep);
+            issue = convertOne(path, i, job, n, stop, r, reading);
         } catch (...) {
             // Out of memory on a huge file and the like: the file was not written (the
             // write is atomic), so it is reported like any other failure of its phase.

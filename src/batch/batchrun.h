@@ -18,6 +18,9 @@ struct Job {
     InterfaceTh th;       // the settings as the launch left them
     QStringList queue;    // absolute paths, in drop order
     bool force = false;   // write text that is not valid in the source encoding, cleaned
+    // From this size on, a file that no rule applies to is converted piece by piece, so
+    // that its whole decoded text is never held; smaller ones are quicker whole.
+    qsizetype piecesFrom = qsizetype(4) << 20;
 };
 
 struct Result {
@@ -30,7 +33,7 @@ struct Result {
 // Walks the queue from its head. At the first failure it fills the report, sets stop and
 // counts the entries handled, the failed one included; a stop request seen after a file
 // is read or after a file is done ends the walk without a report. Never throws.
-Result Run(const Job& job, std::atomic<bool>& stop, const std::function<void(int)>& beep = {});
+Result Run(const Job& job, std::atomic<bool>& stop);
 
 // Test seam: called on the worker thread with the queue position at the two points where
 // a stop request is looked for, after the file has been read and after it is done. Set it

@@ -246,6 +246,22 @@ public:
 #endif
             int used = 0;
             const qsizetype stop = i + 8;
+#if ORV_SSE2
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xF800))), _mm_setzero_si128())) ==
+                0xFFFF) {
+                // Only one- and two-byte characters (Latin text): no branch to mispredict.
+                for (; i < stop; ++i) {
+                    const unsigned u = p[i];
+                    const bool two = u >= 0x80;
+                    const unsigned pair = (0xC0 | (u >> 6)) | ((0x80 | (u & 0x3F)) << 8);
+                    const quint16 bytes = quint16(two ? pair : u);
+                    std::memcpy(o + used, &bytes, 2);  // little-endian: the first byte first
+                    used += 1 + two;
+                }
+                sink.commit(used);
+                continue;
+            }
+#endif
             while (i < stop) {
                 const char16_t u = p[i];
                 if (u < 0x80) {

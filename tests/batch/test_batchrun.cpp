@@ -56,6 +56,7 @@ private slots:
 
 // Outcome "": the run ends without a report; otherwise the report's message.
 void TestBatchRun::unFichier_data() {
+    QTest::addColumn<bool>("pieces");  // the road of a big file, taken by a small one
     QTest::addColumn<QString>("src");
     QTest::addColumn<QString>("dest");
     QTest::addColumn<QString>("eol");
@@ -70,40 +71,56 @@ void TestBatchRun::unFichier_data() {
     const QString enc = Localisation::Txt_ErreurEncodFich();
     const QStringList none;
 
-    QTest::newRow("other encoding: rewritten")
-        << "WindowsANSI" << "UTF8" << "" << none << false << QByteArray("caf\xe9\r\n") << ""
-        << QByteArray("caf\xc3\xa9\r\n");
-    QTest::newRow("same row, nothing changes: untouched")
-        << "WindowsANSI" << "WindowsANSI" << "" << none << false << QByteArray("caf\xe9\r\n") << ""
-        << QByteArray("caf\xe9\r\n");
-    QTest::newRow("same row, line endings change: rewritten")
-        << "WindowsANSI" << "WindowsANSI" << "\n" << none << false << QByteArray("a\r\nb\rc") << ""
-        << QByteArray("a\nb\nc");
-    QTest::newRow("same row, change of letter case only: rewritten")
-        << "UTF8" << "UTF8" << "" << QStringList{"abc", "ABC"} << false << QByteArray("abc") << ""
-        << QByteArray("ABC");
-    QTest::newRow("empty file, other encoding: untouched")
-        << "WindowsANSI" << "UTF16" << "" << none << false << QByteArray() << "" << QByteArray();
-    QTest::newRow("invalid, not forced: encoding failure")
-        << "WindowsANSI" << "UTF8" << "" << none << false << QByteArray("a\x81z") << enc << QByteArray("a\x81z");
-    QTest::newRow("invalid, forced: cleaned and written")
-        << "WindowsANSI" << "UTF8" << "" << none << true << QByteArray("a\x81z\xe9") << ""
-        << QByteArray("az\xc3\xa9");
-    QTest::newRow("rules leave nothing: write failure")
-        << "UTF8" << "UTF8" << "" << QStringList{"abc", ""} << false << QByteArray("abc") << ecr
-        << QByteArray("abc");
-    QTest::newRow("a character the destination cannot hold: write failure")
-        << "UTF8" << "ISOLatin1" << "" << none << false << QByteArray("1 \xe2\x82\xac") << ecr
-        << QByteArray("1 \xe2\x82\xac");
-    QTest::newRow("no converter, not forced: encoding failure")
-        << "MacArmenian" << "UTF8" << "" << none << false << QByteArray("abc") << enc << QByteArray("abc");
-    QTest::newRow("no converter, forced: write failure")
-        << "MacArmenian" << "UTF8" << "" << none << true << QByteArray("abc") << ecr << QByteArray("abc");
-    QTest::newRow("a folder: read failure")
-        << "UTF8" << "UTF16" << "" << none << false << QByteArray() << lect << QByteArray();
+    for (const bool pieces : {false, true}) {
+        const auto row = [pieces](const char* name) -> QTestData& {
+            return QTest::addRow("%s%s", name, pieces ? " (in pieces)" : "") << pieces;
+        };
+        row("other encoding: rewritten")
+            << "WindowsANSI" << "UTF8" << "" << none << false << QByteArray("caf\xe9\r\n") << ""
+            << QByteArray("caf\xc3\xa9\r\n");
+        row("same row, nothing changes: untouched")
+            << "WindowsANSI" << "WindowsANSI" << "" << none << false << QByteArray("caf\xe9\r\n") << ""
+            << QByteArray("caf\xe9\r\n");
+        row("same row, line endings change: rewritten")
+            << "WindowsANSI" << "WindowsANSI" << "\n" << none << false << QByteArray("a\r\nb\rc") << ""
+            << QByteArray("a\nb\nc");
+        row("same row, change of letter case only: rewritten")
+            << "UTF8" << "UTF8" << "" << QStringList{"abc", "ABC"} << false << QByteArray("abc") << ""
+            << QByteArray("ABC");
+        row("empty file, other encoding: untouched")
+            << "WindowsANSI" << "UTF16" << "" << none << false << QByteArray() << "" << QByteArray();
+        row("invalid, not forced: encoding failure")
+            << "WindowsANSI" << "UTF8" << "" << none << false << QByteArray("a\x81z") << enc << QByteArray("a\x81z");
+        row("invalid, forced: cleaned and written")
+            << "WindowsANSI" << "UTF8" << "" << none << true << QByteArray("a\x81z\xe9") << ""
+            << QByteArray("az\xc3\xa9");
+        row("nothing but invalid bytes, not forced: encoding failure")
+            << "WindowsANSI" << "UTF8" << "" << none << false << QByteArray("\x81\x8d") << enc << QByteArray("\x81\x8d");
+        row("nothing but invalid bytes, forced: nothing to write")
+            << "WindowsANSI" << "UTF8" << "" << none << true << QByteArray("\x81\x8d") << ecr << QByteArray("\x81\x8d");
+        row("invalid with rules, not forced: encoding failure")
+            << "WindowsANSI" << "UTF8" << "" << QStringList{"z", "Z"} << false << QByteArray("a\x81z") << enc
+            << QByteArray("a\x81z");
+        row("invalid with rules, forced: cleaned and written")
+            << "WindowsANSI" << "UTF8" << "" << QStringList{"z", "Z"} << true << QByteArray("a\x81z") << ""
+            << QByteArray("aZ");
+        row("rules leave nothing: write failure")
+            << "UTF8" << "UTF8" << "" << QStringList{"abc", ""} << false << QByteArray("abc") << ecr
+            << QByteArray("abc");
+        row("a character the destination cannot hold: write failure")
+            << "UTF8" << "ISOLatin1" << "" << none << false << QByteArray("1 \xe2\x82\xac") << ecr
+            << QByteArray("1 \xe2\x82\xac");
+        row("no converter, not forced: encoding failure")
+            << "MacArmenian" << "UTF8" << "" << none << false << QByteArray("abc") << enc << QByteArray("abc");
+        row("no converter, forced: write failure")
+            << "MacArmenian" << "UTF8" << "" << none << true << QByteArray("abc") << ecr << QByteArray("abc");
+        row("a folder: read failure")
+            << "UTF8" << "UTF16" << "" << none << false << QByteArray() << lect << QByteArray();
+    }
 }
 
 void TestBatchRun::unFichier() {
+    QFETCH(bool, pieces);
     QFETCH(QString, src);
     QFETCH(QString, dest);
     QFETCH(QString, eol);
@@ -131,6 +148,7 @@ void TestBatchRun::unFichier() {
     }
     job.queue = {path};
     job.force = force;
+    if (pieces) job.piecesFrom = 0;
     std::atomic<bool> stop{false};
     const Batch::Result r = Batch::Run(job, stop);
 
