@@ -4,6 +4,9 @@
 //                               (validity test, processing, safe write, dates kept)
 //   batch_bench plain DIR       converts them with a plain ICU loop that overwrites each
 //                               file directly (no temporary file, no dates)
+//   batch_bench floor DIR       converts nothing: only the least a safe replacement costs
+//                               (read, write a temporary file, its mode and date, flush it
+//                               to the disk, rename it over the file), for comparison
 // Each timed mode prints "<mode> <files> <seconds>".
 
 #include <QCoreApplication>
@@ -12,6 +15,10 @@
 #include <QFile>
 #include <QTextStream>
 #include <unicode/ucnv.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
@@ -91,18 +98,42 @@ double plain(const QStringList& files) {
     return s;
 }
 
+double plancher(const QStringList& files) {
+    std::vector<char> buf(1 << 20);
+    QElapsedTimer t;
+    t.start();
+    for (const QString& path : files) {
+        const QByteArray p = QFile::encodeName(path);
+        const QByteArray tmp = p + ".floor";
+        const int in = ::open(p.constData(), O_RDONLY);
+        struct stat st {};
+        if (in < 0 || ::fstat(in, &st) != 0) return -1;
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        ::close(in);
+        const int out = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (n < 0 || out < 0 || ::write(out, buf.data(), size_t(n)) != n) return -1;
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0 || ::fdatasync(out) != 0)
+            return -1;
+        ::close(out);
+        if (::rename(tmp.constData(), p.constData()) != 0) return -1;
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() == 4 && a[1] == QLatin1String("gen")) return gen(a[2], a[3].toInt());
-    if (a.size() != 3 || (a[1] != QLatin1String("batch") && a[1] != QLatin1String("plain"))) {
-        std::fprintf(stderr, "usage: batch_bench gen DIR COUNT | batch DIR | plain DIR\n");
+    const QString mode = a.value(1);
+    if (a.size() != 3 || (mode != u"batch" && mode != u"plain" && mode != u"floor")) {
+        std::fprintf(stderr, "usage: batch_bench gen DIR COUNT | batch DIR | plain DIR | floor DIR\n");
         return 2;
     }
     const QStringList files = fichiers(a[2]);
-    const double s = a[1] == QLatin1String("batch") ? batch(files) : plain(files);
+    const double s = mode == u"batch" ? batch(files) : mode == u"plain" ? plain(files) : plancher(files);
     if (s < 0) return 1;
     std::printf("%s %lld %.3f\n", qPrintable(a[1]), static_cast<long long>(files.size()), s);
     return 0;

@@ -5,6 +5,8 @@
 #   plain  an in-process ICU loop that overwrites each file, no safe write, no dates
 #   iconv  a shell loop of iconv processes doing the same as the batch (iconv into a
 #          temporary file, touch -r for the date, mv over the original)
+#   floor  no conversion, only the least a safe replacement costs on this file system
+#          (temporary file, mode, date, flush to the disk, rename): a bound for the batch
 # Usage: bench/batch_compare.sh [BUILD_DIR] [COUNT] [WORK_DIR]
 set -euo pipefail
 
@@ -18,7 +20,7 @@ bench="$build/bench/batch_bench"
 command -v iconv >/dev/null || { echo "iconv not found" >&2; exit 2; }
 
 mkdir -p "$work"
-trap 'rm -rf "$work/orig" "$work/batch" "$work/plain" "$work/iconv"; [ "$own" = 1 ] && rmdir "$work"' EXIT
+trap 'rm -rf "$work/orig" "$work/batch" "$work/plain" "$work/floor" "$work/iconv"; [ "$own" = 1 ] && rmdir "$work"' EXIT
 "$bench" gen "$work/orig" "$count"
 # One date for every original, well in the past, so that a kept date is easy to check.
 find "$work/orig" -type f -exec touch -d '2001-02-03 04:05:06' {} +
@@ -30,6 +32,9 @@ t_batch=$("$bench" batch "$work/batch" | awk '{print $3}')
 
 fresh plain
 t_plain=$("$bench" plain "$work/plain" | awk '{print $3}')
+
+fresh floor
+t_floor=$("$bench" floor "$work/floor" | awk '{print $3}')
 
 fresh iconv
 start=$(date +%s.%N)
@@ -52,6 +57,7 @@ printf 'files: %s of 4 KB on %s\n' "$count" "$fs"
 line() { awk -v n="$1" -v t="$2" -v c="$count" 'BEGIN { printf "%-6s %9.3f s  %8.1f us/file\n", n, t, t * 1e6 / c }'; }
 line batch "$t_batch"
 line plain "$t_plain"
+line floor "$t_floor"
 line iconv "$t_iconv"
 r_iconv=$(awk -v a="$t_iconv" -v b="$t_batch" 'BEGIN { printf "%.2f", a / b }')
 r_plain=$(awk -v a="$t_batch" -v b="$t_plain" 'BEGIN { printf "%.2f", a / b }')

@@ -282,14 +282,16 @@ Converted process(QString decoded, int n, const InterfaceTh& th) {
     return c;
 }
 
+qsizetype lineEndingRoom(const QByteArray& bytes, const QString& eol) {
+    // Converting to CR LF adds one unit per lone ending: reserved at decoding, the text then
+    // grows in place instead of being copied. Every ending holds a CR or LF byte, so their
+    // count is enough room.
+    if (eol.size() != 2) return 0;
+    return std::count(bytes.cbegin(), bytes.cend(), '\n') + std::count(bytes.cbegin(), bytes.cend(), '\r');
+}
+
 QString decodeSource(const QByteArray& bytes, const InterfaceTh& th, bool* valid) {
-    // Converting to CR LF adds one unit per lone ending: reserved now, the text then grows in
-    // place instead of being copied. Every ending holds a CR or LF byte, so their count is
-    // enough room.
-    qsizetype extra = 0;
-    if (th.ThPopEoF.size() == 2)
-        extra = std::count(bytes.cbegin(), bytes.cend(), '\n') + std::count(bytes.cbegin(), bytes.cend(), '\r');
-    return th.ThEncodSrc.decode(bytes, valid, extra);
+    return th.ThEncodSrc.decode(bytes, valid, lineEndingRoom(bytes, th.ThPopEoF));
 }
 
 Converted ReEncLFtexte(const EncText& text, int n, const InterfaceTh& th) {

@@ -61,6 +61,9 @@ struct Converted {
 // The decoding that ReEncLFtexte does: bytes taken as th.ThEncodSrc (skipping rejected
 // bytes; *valid tells whether there were none), with room left for the line endings to grow.
 QString decodeSource(const QByteArray& bytes, const InterfaceTh& th, bool* valid = nullptr);
+// Room to leave behind a decoded text so that converting its endings to eol grows it in
+// place: one unit per CR or LF byte for CR LF, none otherwise.
+qsizetype lineEndingRoom(const QByteArray& bytes, const QString& eol);
 // The processing of an already decoded text: line endings, then rules. ReEncLFtexte is the
 // decoding followed by this; a caller that decodes itself can drop the bytes before it.
 Converted process(QString decoded, int n, const InterfaceTh& th);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine/conversion.h"
+#include "engine/textsearch.h"
 #include "platform/textencoding_memory.h"
 
 namespace Engine {
@@ -142,8 +143,8 @@ bool forEachPiece(const EncText& text, const InterfaceTh& th, F f, bool* valid =
     for (qsizetype pos = 0; pos < n;) {
         const qsizetype len = (pos == 0 ? first : next).pieceEnd(text.bytes, pos, kPieceBytes);
         bool ok = true;
-        QString piece = (pos == 0 ? first : next)
-                            .decode(QByteArray::fromRawData(text.bytes.constData() + pos, len), &ok, len / 64);
+        const QByteArray bytes = QByteArray::fromRawData(text.bytes.constData() + pos, len);
+        QString piece = (pos == 0 ? first : next).decode(bytes, &ok);
         if (valid) *valid = *valid && ok;
         pos += len;
         if (!held.isEmpty()) {
@@ -158,6 +159,22 @@ bool forEachPiece(const EncText& text, const InterfaceTh& th, F f, bool* valid =
     }
     if (!held.isEmpty()) return f(std::move(held));
     return true;
+}
+
+// out = in with every line ending replaced by eol, copied forward into out's own buffer,
+// which is kept from one piece to the next.
+void withEndings(QString& out, QStringView in, const QString& eol) {
+    out.resize(0);
+    out.reserve(in.size() + in.size() / 16 + 16);
+    const char16_t* p = in.utf16();
+    const qsizetype n = in.size();
+    for (qsizetype pos = 0; pos < n;) {
+        const qsizetype br = TextSearch::findLineBreak(p, n, pos);
+        out.append(reinterpret_cast<const QChar*>(p + pos), br - pos);
+        if (br >= n) break;
+        out.append(eol);
+        pos = br + ((p[br] == u'\r' && br + 1 < n && p[br + 1] == u'\n') ? 2 : 1);
+    }
 }
 
 int lineBreaks(QStringView t, qsizetype upTo) {
@@ -205,13 +222,15 @@ bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh&
         bool started = false;
         qsizetype result = -1;
         bool valid = true;
+        QString converted;
         forEachPiece(
-            text, th, [&](QString piece) {
+            text, th, [&](QString decoded) {
             if (validOnly && !valid) {
                 result = -3;
                 return false;
             }
-            piece = replaceLineEndings(std::move(piece), th.ThPopEoF);
+            if (!th.ThPopEoF.isEmpty()) withEndings(converted, decoded, th.ThPopEoF);
+            const QString& piece = th.ThPopEoF.isEmpty() ? decoded : converted;
             result = dest.encodeTo(piece, [&f](const char* p, qsizetype k) { return f.write(p, k) == k; }, !started);
             if (result >= 0) {
                 if (why) {
