@@ -54,7 +54,7 @@ QString cleanUnencodable(const QString& text, const TextEncoding& enc) {
 QString replaceLineEndings(QString text, const QString& eol, bool* changed) {
     if (changed) *changed = false;
     if (eol.isEmpty() || text.isEmpty()) return text;
-    const char16_t* p = units(text);
+    const char16_t* p = units(std::as_const(text));  // reading must not detach a shared text
     const qsizetype n = text.size();
     const bool toCrLf = eol.size() == 2;
     const char16_t e = eol.at(0).unicode();  // LF or CR for a one-unit ending

@@ -61,6 +61,18 @@ int lineOf(const QString& text, qsizetype index) {
     return line;
 }
 
+// The report of a character that cannot be written: the one at index in text, a piece that
+// starts offset units into the whole text, on the given line.
+void unrepresentable(WriteFailure* why, const QString& text, qsizetype index, qsizetype offset, int line) {
+    if (!why) return;
+    why->kind = WriteFailure::Unrepresentable;
+    why->index = offset + index;
+    const QChar c = text.at(index);
+    const bool pair = c.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate();
+    why->character = pair ? QChar::surrogateToUcs4(c, text.at(index + 1)) : c.unicode();
+    why->line = line;
+}
+
 bool fail(WriteFailure* why, WriteFailure::Kind kind, const QString& message) {
     if (why) {
         why->kind = kind;
@@ -96,15 +108,7 @@ bool SauvFichier(const QString& path, const QString& text, const TextEncoding& d
         const qsizetype r = dest.encodeTo(text, [&f](const char* p, qsizetype n) { return f.write(p, n) == n; });
         if (r >= 0) {
             f.cancelWriting();
-            if (why) {
-                why->kind = WriteFailure::Unrepresentable;
-                why->index = r;
-                const QChar c = text.at(r);
-                why->character = (c.isHighSurrogate() && r + 1 < text.size() && text.at(r + 1).isLowSurrogate())
-                                     ? QChar::surrogateToUcs4(c, text.at(r + 1))
-                                     : c.unicode();
-                why->line = lineOf(text, r);
-            }
+            unrepresentable(why, text, r, 0, lineOf(text, r));
             return true;
         }
         if (r != -1) {
@@ -220,11 +224,10 @@ bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh&
         qsizetype done = 0;  // units of the processed text written so far
         int line = 1;
         bool started = false;
-        qsizetype result = -1;
+        qsizetype result = -1;  // as encodeTo's, and -3 for an invalid byte met with validOnly
         bool valid = true;
         QString converted;
-        forEachPiece(
-            text, th, [&](QString decoded) {
+        auto writePiece = [&](QString decoded) {
             if (validOnly && !valid) {
                 result = -3;
                 return false;
@@ -233,15 +236,7 @@ bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh&
             const QString& piece = th.ThPopEoF.isEmpty() ? decoded : converted;
             result = dest.encodeTo(piece, [&f](const char* p, qsizetype k) { return f.write(p, k) == k; }, !started);
             if (result >= 0) {
-                if (why) {
-                    why->kind = WriteFailure::Unrepresentable;
-                    why->index = done + result;
-                    const QChar c = piece.at(result);
-                    why->character = (c.isHighSurrogate() && result + 1 < piece.size() && piece.at(result + 1).isLowSurrogate())
-                                         ? QChar::surrogateToUcs4(c, piece.at(result + 1))
-                                         : c.unicode();
-                    why->line = line + lineBreaks(piece, result);
-                }
+                unrepresentable(why, piece, result, done, line + lineBreaks(piece, result));
                 return false;
             }
             if (result != -1) return false;
@@ -249,7 +244,8 @@ bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh&
             done += piece.size();
             line += lineBreaks(piece, piece.size());
             return true;
-            }, &valid);
+        };
+        forEachPiece(text, th, writePiece, &valid);
         if (validOnly && !valid) result = -3;  // also when the last piece was the invalid one
         if (result == -3) {
             f.cancelWriting();

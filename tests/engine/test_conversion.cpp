@@ -80,6 +80,7 @@ private slots:
         QCOMPARE(didChange, changed);
         QCOMPARE(text, original);
         QCOMPARE(Engine::replaceLineEndings(std::move(text), eol), expected);  // in place
+        if (!changed) QCOMPARE(Engine::replaceLineEndings(shared, eol).constData(), shared.constData());  // no copy
     }
 
     // A long text exercises the vector paths and the growth from the back.
