@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QThread>
-#include <exception>
 
 #include "app/localisation.h"
 

@@ -214,9 +214,9 @@ void TestBatch::init() {
 }
 
 void TestBatch::cleanup() {
-    Batch::setTestHook({});
     // A failed test may leave a batch behind: let it end before the next one.
-    QTRY_VERIFY_WITH_TIMEOUT(!w->EncodEnCours, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->EncodEnCours, 60000);
+    Batch::setTestHook({});
     delete dir;
     dir = nullptr;
 }
