@@ -5,8 +5,9 @@
 //   batch_bench plain DIR       converts them with a plain ICU loop that overwrites each
 //                               file directly (no temporary file, no dates)
 //   batch_bench floor DIR       converts nothing: only the least a safe replacement costs
-//                               (read, write a temporary file, its mode and date, flush it
-//                               to the disk, rename it over the file), for comparison
+//                               (read, write a temporary file, its mode and date, flush
+//                               a thousand such files to the disk at once, rename each
+//                               over its file), for comparison
 // Each timed mode prints "<mode> <files> <seconds>".
 
 #include <QCoreApplication>
@@ -100,8 +101,17 @@ double plain(const QStringList& files) {
 
 double plancher(const QStringList& files) {
     std::vector<char> buf(1 << 20);
+    std::vector<QByteArray> waiting;  // written, flushed together, then renamed
+    const auto settle = [&waiting](int anyFd) {
+        if (anyFd >= 0 && ::syncfs(anyFd) != 0) return false;
+        for (const QByteArray& p : waiting)
+            if (::rename((p + ".floor").constData(), p.constData()) != 0) return false;
+        waiting.clear();
+        return true;
+    };
     QElapsedTimer t;
     t.start();
+    int flushFd = -1;
     for (const QString& path : files) {
         const QByteArray p = QFile::encodeName(path);
         const QByteArray tmp = p + ".floor";
@@ -113,11 +123,20 @@ double plancher(const QStringList& files) {
         const int out = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (n < 0 || out < 0 || ::write(out, buf.data(), size_t(n)) != n) return -1;
         const timespec times[2] = {st.st_atim, st.st_mtim};
-        if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0 || ::fdatasync(out) != 0)
-            return -1;
-        ::close(out);
-        if (::rename(tmp.constData(), p.constData()) != 0) return -1;
+        if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0) return -1;
+        if (flushFd < 0)
+            flushFd = out;
+        else
+            ::close(out);
+        waiting.push_back(p);
+        if (waiting.size() == 1000) {
+            if (!settle(flushFd)) return -1;
+            ::close(flushFd);
+            flushFd = -1;
+        }
     }
+    if (!settle(flushFd)) return -1;
+    if (flushFd >= 0) ::close(flushFd);
     return t.nsecsElapsed() / 1e9;
 }
 

@@ -6,7 +6,8 @@
 #   iconv  a shell loop of iconv processes doing the same as the batch (iconv into a
 #          temporary file, touch -r for the date, mv over the original)
 #   floor  no conversion, only the least a safe replacement costs on this file system
-#          (temporary file, mode, date, flush to the disk, rename): a bound for the batch
+#          (temporary file, mode, date, flush to the disk a thousand files at a time,
+#          rename): a bound for the batch
 # Usage: bench/batch_compare.sh [BUILD_DIR] [COUNT] [WORK_DIR]
 set -euo pipefail
 

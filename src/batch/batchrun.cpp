@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "app/localisation.h"
+#include "platform/filereplace.h"
 
 namespace Batch {
 namespace {
@@ -17,17 +18,105 @@ void reached(Point p, qsizetype i) {
     if (testHook()) testHook()(p, i);
 }
 
-enum class Issue { Done, Stopped, ReadFailed, WriteFailed, EncodingFailed };
+// Reported: the failure of a file written earlier was found and reported meanwhile.
+enum class Issue { Done, Stopped, ReadFailed, WriteFailed, EncodingFailed, Reported };
 
-Issue convertOne(const QString& path, qsizetype i, const Job& job, int n, const std::atomic<bool>& stop,
-                 Result& r, bool& reading) {
-    const InterfaceTh& th = job.th;
-    const bool force = job.force;
+// The walk over the queue. Files written are handed to one group that puts them in place
+// many at a time (see FileReplace::Group); whatever ends the walk first puts in place what
+// the group holds, so that the files before a failure or a stop are all converted.
+class Walk {
+public:
+    Walk(const Job& job, std::atomic<bool>& stop) : job_(job), stop_(stop) {}
+
+    Result run() {
+        const int n = int(job_.th.ThLBoxDrap.size()) - 1;
+        const qsizetype count = job_.queue.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString& path = job_.queue.at(i);
+            Issue issue;
+            bool reading = false;
+            try {
+                issue = convertOne(path, i, n, reading);
+            } catch (...) {
+                // Out of memory on a huge file and the like: the file was not written (the
+                // write is atomic), so it is reported like any other failure of its phase.
+                issue = reading ? Issue::ReadFailed : Issue::WriteFailed;
+            }
+            if (issue == Issue::Reported) break;
+            if (issue == Issue::Stopped) {
+                settle();
+                break;
+            }
+            if (issue != Issue::Done) {
+                if (settle()) report(issue, i);
+                break;
+            }
+            if (group_.full() && !settle()) break;
+            reached(Point::Done, i);
+            if (stop_) {
+                settle();
+                break;
+            }
+            QThread::yieldCurrentThread();
+        }
+        settle();
+        return std::move(r_);
+    }
+
+private:
+    void report(Issue issue, qsizetype i) {
+        QString message;
+        switch (issue) {
+            case Issue::ReadFailed: message = Localisation::Txt_ErreurLectFich(); break;
+            case Issue::EncodingFailed: message = Localisation::Txt_ErreurEncodFich(); break;
+            default: message = Localisation::Txt_ErreurEcritFich(); break;
+        }
+        r_.alert = QStringList{message, QFileInfo(job_.queue.at(i)).fileName()};
+        stop_ = true;
+        r_.handled = i + 1;
+    }
+
+    // Puts in place what the group holds. False when one of them could not be: that file's
+    // failure is then reported, and it and the files after it stay queued.
+    bool settle() {
+        if (group_.empty()) return true;
+        qsizetype failed = -1;
+        bool ok = false;
+        try {
+            ok = group_.commit(&failed);
+        } catch (...) {
+            // The group is left as it was: its files are cancelled when it goes.
+            failed = -1;
+        }
+        if (ok) return true;
+        report(Issue::WriteFailed, failed >= 0 ? failed : 0);
+        return false;
+    }
+
+    Issue convertOne(const QString& path, qsizetype i, int n, bool& reading);
+
+    const Job& job_;
+    std::atomic<bool>& stop_;
+    FileReplace::Group group_;
+    Result r_;
+};
+
+Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
+    const InterfaceTh& th = job_.th;
+    const bool force = job_.force;
+    const std::atomic<bool>& stop = stop_;
     EncText text;
     Engine::FileDates dates;
     reading = true;
     if (Engine::LireFichier(path, th.ThEncodSrc, text, dates)) return Issue::ReadFailed;
+    if (group_.holds(dates.device, dates.inode)) {
+        // The same file again (queued twice, or through a link): what was read is not yet its
+        // new content. Put that in place and read it again.
+        if (!settle()) return Issue::Reported;
+        if (Engine::LireFichier(path, th.ThEncodSrc, text, dates)) return Issue::ReadFailed;
+    }
     reading = false;
+    Result& r = r_;
     r.haveDates = true;
     r.dates = dates;
     reached(Point::Read, i);
@@ -44,7 +133,7 @@ Issue convertOne(const QString& path, qsizetype i, const Job& job, int n, const 
     // Same text in the same encoding (or an empty file): nothing to write, dates kept.
     const bool mayStay = empty || th.ThDrapMemeEncod;
 
-    if (text.bytes.size() >= job.piecesFrom && Engine::convertsInPieces(th, n)) {
+    if (text.bytes.size() >= job_.piecesFrom && Engine::convertsInPieces(th, n)) {
         // No rule applies: decoded, converted and written piece by piece. Only a file that
         // may stay untouched needs its validity first; for the others the write itself
         // stops at an invalid byte unless forced, and skips it when forced.
@@ -55,7 +144,7 @@ Issue convertOne(const QString& path, qsizetype i, const Job& job, int n, const 
         if (Engine::piecesEmpty(text, src))
             return force || src.isValidData(text.bytes) ? Issue::WriteFailed : Issue::EncodingFailed;
         Engine::WriteFailure why;
-        if (Engine::SauvConversion(path, text, th, dates, &why, !force))
+        if (Engine::SauvConversion(path, text, th, dates, &why, !force, &group_, i))
             return why.kind == Engine::WriteFailure::Invalid ? Issue::EncodingFailed : Issue::WriteFailed;
         return Issue::Done;
     }
@@ -70,46 +159,14 @@ Issue convertOne(const QString& path, qsizetype i, const Job& job, int n, const 
     const Engine::Converted c = Engine::process(std::move(decoded), n, th);
     if (stay && (!c.changed || Engine::sameText(text, c.text, src))) return Issue::Done;
     if (c.text.isEmpty()) return Issue::WriteFailed;
-    if (Engine::SauvFichier(path, c.text, th.ThEncodDest, th.ThDrapConsvDates, dates)) return Issue::WriteFailed;
+    if (Engine::SauvFichier(path, c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, nullptr, &group_, i))
+        return Issue::WriteFailed;
     return Issue::Done;
 }
 
 }  // namespace
 
-Result Run(const Job& job, std::atomic<bool>& stop) {
-    Result r;
-    const int n = int(job.th.ThLBoxDrap.size()) - 1;
-    const qsizetype count = job.queue.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString& path = job.queue.at(i);
-        Issue issue;
-        bool reading = false;
-        try {
-            issue = convertOne(path, i, job, n, stop, r, reading);
-        } catch (...) {
-            // Out of memory on a huge file and the like: the file was not written (the
-            // write is atomic), so it is reported like any other failure of its phase.
-            issue = reading ? Issue::ReadFailed : Issue::WriteFailed;
-        }
-        if (issue == Issue::Stopped) break;
-        if (issue != Issue::Done) {
-            QString message;
-            switch (issue) {
-                case Issue::ReadFailed: message = Localisation::Txt_ErreurLectFich(); break;
-                case Issue::EncodingFailed: message = Localisation::Txt_ErreurEncodFich(); break;
-                default: message = Localisation::Txt_ErreurEcritFich(); break;
-            }
-            r.alert = QStringList{message, QFileInfo(path).fileName()};
-            stop = true;
-            r.handled = i + 1;
-            break;
-        }
-        reached(Point::Done, i);
-        if (stop) break;
-        QThread::yieldCurrentThread();
-    }
-    return r;
-}
+Result Run(const Job& job, std::atomic<bool>& stop) { return Walk(job, stop).run(); }
 
 void setTestHook(std::function<void(Point, qsizetype)> hook) { testHook() = std::move(hook); }
 

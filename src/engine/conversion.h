@@ -15,8 +15,14 @@
 #include <QDateTime>
 #include <QString>
 
+#include <sys/types.h>
+
 #include "platform/textencoding.h"
 #include "settings/interfaceth.h"
+
+namespace FileReplace {
+class Group;
+}
 
 namespace Engine {
 
@@ -84,6 +90,12 @@ bool sameText(const EncText& read, const QString& processed, const TextEncoding&
 struct FileDates {
     QDateTime created;   // invalid when the file system does not know it
     QDateTime modified;
+    // The file read: its file system, inode and permissions, and its path when it is not a
+    // symbolic link. A write onto that same path need not look at the file again.
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    QString path;
 };
 
 // Reads a whole regular file (a symbolic link to one is followed) into text, tagged with
@@ -109,8 +121,11 @@ struct WriteFailure {
 // date, which is no failure; the date goes on the temporary file before the rename). Returns
 // true on failure: a text dest cannot represent is not written, and on any failure an
 // existing target is left byte for byte as it was. why, when given, says why.
+// With a group, the written file is handed to it under tag instead of being put in place:
+// the group's commit puts it there (or reports that it could not).
 bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
-                 const FileDates& dates, WriteFailure* why = nullptr);
+                 const FileDates& dates, WriteFailure* why = nullptr, FileReplace::Group* group = nullptr,
+                 qsizetype tag = 0);
 
 // ---- Big files, converted in pieces ------------------------------------------------------
 // Without rules, the processing of a text (decoding, line endings) is local: it can run
@@ -129,8 +144,10 @@ bool piecesEmpty(const EncText& text, const TextEncoding& src);
 // th.ThEncodDest, th.ThDrapConsvDates, dates, why), byte for byte and with the same failure
 // report, decoding, converting and writing piece by piece. Bytes the source encoding rejects
 // are skipped, as ReEncLFtexte does; with validOnly, they stop the write instead (failure
-// Invalid, the target untouched), which spares the caller a validity pass of its own.
+// Invalid, the target untouched), which spares the caller a validity pass of its own. A
+// group is used as by SauvFichier.
 bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh& th, const FileDates& dates,
-                    WriteFailure* why = nullptr, bool validOnly = false);
+                    WriteFailure* why = nullptr, bool validOnly = false, FileReplace::Group* group = nullptr,
+                    qsizetype tag = 0);
 
 }  // namespace Engine

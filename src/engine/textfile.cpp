@@ -2,46 +2,74 @@
 // same folder that replaces the target only once everything is written, so a failure
 // (a full disk, a character the destination cannot hold) leaves the old file as it was.
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <new>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include "engine/conversion.h"
 #include "engine/textsearch.h"
+#include "platform/filereplace.h"
 #include "platform/textencoding_memory.h"
 
 namespace Engine {
 
+namespace {
+
+QDateTime fromStatx(const statx_timestamp& t) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
+}
+
+// Reads what fd holds from its start, size bytes expected; a file that grows meanwhile is
+// read to its end all the same. False on a read error.
+bool readAll(int fd, qint64 size, QByteArray& out) {
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    EncMemory::adviseLarge(bytes.data(), bytes.size());
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) bytes.resize(got + std::max<qsizetype>(got / 2, 4096));
+        const ssize_t r = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) break;
+        got += r;
+    }
+    bytes.truncate(got);
+    out = std::move(bytes);
+    return true;
+}
+
+}  // namespace
+
 bool LireFichier(const QString& path, const TextEncoding& src, EncText& text, FileDates& dates) {
     text = EncText{QByteArray(), src};
     try {
-        const QFileInfo info(path);
-        if (path.isEmpty() || !info.isFile()) return true;  // missing, a folder, a device, a pipe
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return true;
-        // Read straight into a buffer of the file's size; a file that grows meanwhile is read
-        // to its end all the same.
-        QByteArray bytes(f.size(), Qt::Uninitialized);
-        EncMemory::adviseLarge(bytes.data(), bytes.size());
-        qint64 got = 0;
-        while (got < bytes.size()) {
-            const qint64 r = f.read(bytes.data() + got, bytes.size() - got);
-            if (r < 0) return true;
-            if (r == 0) break;
-            got += r;
-        }
-        bytes.truncate(got);
-        if (got == f.size()) {
-            const QByteArray more = f.readAll();
-            if (f.error() != QFileDevice::NoError) return true;
-            bytes += more;
-        }
-        f.close();
+        const QByteArray name = QFile::encodeName(path);
+        struct statx sx {};
+        // Only a regular file is opened: opening a device or a pipe can have effects or wait.
+        constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
+        if (name.isEmpty() || ::statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, kWanted, &sx) != 0) return true;
+        const bool link = S_ISLNK(sx.stx_mode);
+        if (link && ::statx(AT_FDCWD, name.constData(), 0, kWanted, &sx) != 0) return true;
+        if (!S_ISREG(sx.stx_mode)) return true;
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return true;
+        QByteArray bytes;
+        const bool ok = readAll(fd, qint64(sx.stx_size), bytes);
+        ::close(fd);
+        if (!ok) return true;
         text.bytes = std::move(bytes);
-        const QFileInfo after(path);
-        dates.created = after.birthTime();
-        dates.modified = after.lastModified();
+        dates.created = (sx.stx_mask & STATX_BTIME) ? fromStatx(sx.stx_btime) : QDateTime();
+        dates.modified = fromStatx(sx.stx_mtime);
+        dates.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        dates.inode = sx.stx_ino;
+        dates.mode = sx.stx_mode;
+        dates.path = link ? QString() : path;
         return false;
     } catch (const std::bad_alloc&) {
         text.bytes.clear();
@@ -84,41 +112,55 @@ bool fail(WriteFailure* why, WriteFailure::Kind kind, const QString& message) {
 // The date goes on the temporary file, before it replaces the target: the rename keeps it,
 // and a failure still leaves the target untouched. Linux cannot set a creation date; that
 // is no failure. True when it failed (the writing is then cancelled).
-bool keepDate(QSaveFile& f, bool keepDates, const FileDates& dates, WriteFailure* why) {
+bool keepDate(FileReplace::Pending& f, bool keepDates, const FileDates& dates, WriteFailure* why) {
     if (!keepDates || !dates.modified.isValid()) return false;
-    if (f.flush() && f.setFileTime(dates.modified, QFileDevice::FileModificationTime)) return false;
+    if (f.setModified(dates.modified)) return false;
     const QString message = f.errorString();
-    f.cancelWriting();
+    f.cancel();
     return fail(why, WriteFailure::Dates, message);
+}
+
+// Puts a written file in place: at once, or through the group that flushes many together.
+bool finish(FileReplace::Pending& f, FileReplace::Group* group, qsizetype tag, WriteFailure* why) {
+    if (group) {
+        group->add(std::move(f), tag);
+        return false;
+    }
+    if (!f.commit()) return fail(why, WriteFailure::Io, f.errorString());
+    return false;
+}
+
+// Opens the replacement of path; dates of the file read there spare looking at it again.
+// True when it failed.
+bool start(FileReplace::Pending& f, const QString& path, const FileDates& dates, WriteFailure* why) {
+    FileReplace::Known known{dates.device, dates.inode, dates.mode};
+    const bool same = dates.inode != 0 && !dates.path.isEmpty() && dates.path == path;
+    if (f.open(path, same ? &known : nullptr)) return false;
+    return fail(why, WriteFailure::Io, f.errorString());
 }
 
 }  // namespace
 
 bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
-                 const FileDates& dates, WriteFailure* why) {
+                 const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag) {
     if (why) *why = WriteFailure();
     if (!dest.hasConverter()) return fail(why, WriteFailure::Io, QStringLiteral("no converter"));
     try {
-        const QFileInfo target(path);
-        if (path.isEmpty() || (target.exists() && !target.isFile()))
-            return fail(why, WriteFailure::Io, QStringLiteral("not a regular file"));
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) return fail(why, WriteFailure::Io, f.errorString());
-        if (target.exists()) f.setPermissions(target.permissions());
-        const qsizetype r = dest.encodeTo(text, [&f](const char* p, qsizetype n) { return f.write(p, n) == n; });
+        FileReplace::Pending f;
+        if (start(f, path, dates, why)) return true;
+        const qsizetype r = dest.encodeTo(text, [&f](const char* p, qsizetype n) { return f.write(p, n); });
         if (r >= 0) {
-            f.cancelWriting();
+            f.cancel();
             unrepresentable(why, text, r, 0, lineOf(text, r));
             return true;
         }
         if (r != -1) {
             const QString message = f.errorString();
-            f.cancelWriting();
+            f.cancel();
             return fail(why, WriteFailure::Io, message);
         }
         if (keepDate(f, keepDates, dates, why)) return true;
-        if (!f.commit()) return fail(why, WriteFailure::Io, f.errorString());
-        return false;
+        return finish(f, group, tag, why);
     } catch (const std::bad_alloc&) {
         return fail(why, WriteFailure::Io, QStringLiteral("out of memory"));
     }
@@ -209,18 +251,14 @@ bool piecesEmpty(const EncText& text, const TextEncoding& src) {
 }
 
 bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh& th, const FileDates& dates,
-                    WriteFailure* why, bool validOnly) {
+                    WriteFailure* why, bool validOnly, FileReplace::Group* group, qsizetype tag) {
     if (why) *why = WriteFailure();
     const TextEncoding& dest = th.ThEncodDest;
     if (!dest.hasConverter() || !th.ThEncodSrc.hasConverter())
         return fail(why, WriteFailure::Io, QStringLiteral("no converter"));
     try {
-        const QFileInfo target(path);
-        if (path.isEmpty() || (target.exists() && !target.isFile()))
-            return fail(why, WriteFailure::Io, QStringLiteral("not a regular file"));
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) return fail(why, WriteFailure::Io, f.errorString());
-        if (target.exists()) f.setPermissions(target.permissions());
+        FileReplace::Pending f;
+        if (start(f, path, dates, why)) return true;
         qsizetype done = 0;  // units of the processed text written so far
         int line = 1;
         bool started = false;
@@ -234,7 +272,7 @@ bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh&
             }
             if (!th.ThPopEoF.isEmpty()) withEndings(converted, decoded, th.ThPopEoF);
             const QString& piece = th.ThPopEoF.isEmpty() ? decoded : converted;
-            result = dest.encodeTo(piece, [&f](const char* p, qsizetype k) { return f.write(p, k) == k; }, !started);
+            result = dest.encodeTo(piece, [&f](const char* p, qsizetype k) { return f.write(p, k); }, !started);
             if (result >= 0) {
                 unrepresentable(why, piece, result, done, line + lineBreaks(piece, result));
                 return false;
@@ -248,21 +286,20 @@ bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh&
         forEachPiece(text, th, writePiece, &valid);
         if (validOnly && !valid) result = -3;  // also when the last piece was the invalid one
         if (result == -3) {
-            f.cancelWriting();
+            f.cancel();
             return fail(why, WriteFailure::Invalid, QStringLiteral("not valid in the source encoding"));
         }
         if (result >= 0) {
-            f.cancelWriting();
+            f.cancel();
             return true;
         }
         if (result != -1) {
             const QString message = f.errorString();
-            f.cancelWriting();
+            f.cancel();
             return fail(why, WriteFailure::Io, message);
         }
         if (keepDate(f, th.ThDrapConsvDates, dates, why)) return true;
-        if (!f.commit()) return fail(why, WriteFailure::Io, f.errorString());
-        return false;
+        return finish(f, group, tag, why);
     } catch (const std::bad_alloc&) {
         return fail(why, WriteFailure::Io, QStringLiteral("out of memory"));
     }

@@ -56,7 +56,10 @@ QString WinMain::ZzSpecial(const QString& text) { return text; }
 bool WinMain::LireFichier(const QString& file) {
     App* app = App::instance();
     Engine::FileDates dates;
-    if (app) dates = {app->DateCreat, app->DateModif};
+    if (app) {
+        dates.created = app->DateCreat;
+        dates.modified = app->DateModif;
+    }
     const bool failed = Engine::LireFichier(file, ThEncodSrc, TexteFichier, dates);
     if (!failed && app) {
         app->DateCreat = dates.created;
@@ -68,7 +71,10 @@ bool WinMain::LireFichier(const QString& file) {
 bool WinMain::SauvFichier(const QString& file, const QString& text) {
     App* app = App::instance();
     Engine::FileDates dates;
-    if (app) dates = {app->DateCreat, app->DateModif};
+    if (app) {
+        dates.created = app->DateCreat;
+        dates.modified = app->DateModif;
+    }
     Engine::WriteFailure why;
     const bool failed = Engine::SauvFichier(file, text, ThEncodDest, ThDrapConsvDates, dates, &why);
     const bool unrepresentable = failed && why.kind == Engine::WriteFailure::Unrepresentable;

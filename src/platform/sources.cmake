@@ -6,7 +6,9 @@ target_sources(orv_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/textencoding_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textencoding_icu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textencoding_tables.h
-  ${CMAKE_CURRENT_LIST_DIR}/textencoding_tables.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/textencoding_tables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filereplace.h
+  ${CMAKE_CURRENT_LIST_DIR}/filereplace.cpp)
 target_sources(orv_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/seams.h
   ${CMAKE_CURRENT_LIST_DIR}/seams.cpp)

@@ -1,7 +1,9 @@
 // One run of the batch worker over real files, without a window: what happens to one file
 // for each case of the worker's table, and what a run hands back.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "app/localisation.h"
@@ -50,6 +52,7 @@ private slots:
     void queueHandsBack();
     void stopBeforeFirstFile();
     void queueBeyond16Bits();
+    void sameFileAgain();
     void resume_data();
     void resume();
 };
@@ -217,6 +220,34 @@ void TestBatchRun::queueBeyond16Bits() {
     const Batch::Result r = Batch::Run(job, stop);
     QCOMPARE(r.handled, 40000);
     QCOMPARE(r.alert.value(1), QStringLiteral("absent.txt"));
+}
+
+// A file met again in the queue, by its name or through a link, is read with what the
+// earlier entries made of it: each entry converts it once more.
+void TestBatchRun::sameFileAgain() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    const QString other = dir.filePath(QStringLiteral("b.txt"));
+    const QString link = dir.filePath(QStringLiteral("lien.txt"));
+    ecrire(path, QByteArray("x"));
+    ecrire(other, QByteArray("x"));
+    QVERIFY(QFile::link(path, link));
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("UTF8"), QStringLiteral("UTF8"));
+    job.th.ThDrapRechRemp = true;
+    job.th.ThDrapCasseSbl = true;
+    job.th.ThLBoxDrap << true;
+    job.th.ThLBoxRech << QStringLiteral("x");
+    job.th.ThLBoxRepl << QStringLiteral("xx");
+    job.queue = {path, other, path, link};
+    std::atomic<bool> stop{false};
+    const Batch::Result r = Batch::Run(job, stop);
+    QVERIFY(r.alert.isEmpty());
+    QCOMPARE(lire(path), QByteArray("xxxxxxxx"));
+    QCOMPARE(lire(other), QByteArray("xx"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{"a.txt", "b.txt", "lien.txt"}));
 }
 
 void TestBatchRun::resume_data() {

@@ -100,7 +100,9 @@ private slots:
     void writeKeepsDates() {
         const QString target = path("dated.txt");
         const QDateTime when = QDateTime::fromString(QStringLiteral("2001-02-03T04:05:06"), Qt::ISODate);
-        Engine::FileDates dates{when.addYears(-1), when};
+        Engine::FileDates dates;
+        dates.created = when.addYears(-1);
+        dates.modified = when;
         QVERIFY(!Engine::SauvFichier(target, QStringLiteral("a"), TextEncoding::utf8(), true, dates));
         QCOMPARE(QFileInfo(target).lastModified(), when);
         QVERIFY(!Engine::SauvFichier(target, QStringLiteral("b"), TextEncoding::utf8(), true, {}));
