@@ -1,5 +1,6 @@
 // The file box takes one dropped text file for preview; its Open button, and the Save button.
 #include <QGroupBox>
+#include <QPainter>
 #include <exception>
 
 #include "app/app.h"
@@ -7,6 +8,7 @@
 #include "app/fncts.h"
 #include "app/localisation.h"
 #include "app/paths.h"
+#include "mainwindow/canvas.h"
 #include "mainwindow/winmain.h"
 #include "platform/seams.h"
 
@@ -56,6 +58,15 @@ void WinMain::GroupBoxFichier_DropObject(const QStringList& items) {
         Fncts::MyDialogBox(Localisation::Txt_DropQueFichTxt(), QString(), Localisation::Btn_Ok(), QString(), QString(),
                            0, this, true);
     });
+}
+
+void WinMain::CanvDrag_Paint(QPainter& g) {
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setOpacity(0.3);  // 70 % transparent: the box shows through, darkened
+    g.setPen(Qt::NoPen);
+    g.setBrush(Qt::black);
+    // Corners rounded by arcs 8 points wide and high.
+    g.drawRoundedRect(QRectF(0, 0, CanvDrag->width(), CanvDrag->height()), 4, 4);
 }
 
 void WinMain::PushButtOuvFich_Pressed() {

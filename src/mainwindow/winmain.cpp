@@ -115,8 +115,7 @@ bool WinMain::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// Not bound yet: the closing rules (Event_CancelClosing) take the window's closeEvent once
-// they exist; until then a close is Qt's own.
+// The close box: closeEvent, with the closing rules, is in prefs/winmain_closing.cpp.
 
 void WinMain::keyPressEvent(QKeyEvent* event) {
     if (Event_KeyDown(event->text())) event->accept();

@@ -183,6 +183,8 @@ public:
     void GroupBoxFichier_DropObject(const QStringList& items);
     bool GroupBoxFichier_DragEnter(const QStringList& items);  // always false: the drag goes on
     void GroupBoxFichier_DragExit();
+    // The drop highlight: the canvas darkened, its corners rounded.
+    void CanvDrag_Paint(class QPainter& g);
     void PushButtOuvFich_Pressed();
     void PushButtSauvFich_Pressed();
 

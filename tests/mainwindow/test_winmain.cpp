@@ -12,6 +12,7 @@
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -635,6 +636,17 @@ private slots:
         w_->AffCanvDrag(w_->GroupBoxFichier->x(), w_->GroupBoxFichier->y(), w_->GroupBoxFichier->width(),
                         w_->GroupBoxFichier->height());
         QVERIFY(w_->CanvDrag->isVisible());
+        // Drawn black at 30 % opacity over the whole box, its corners rounded off.
+        QImage veil(w_->CanvDrag->size(), QImage::Format_ARGB32);
+        veil.fill(Qt::transparent);
+        {
+            QPainter g(&veil);
+            w_->CanvDrag_Paint(g);
+        }
+        const QColor mid = veil.pixelColor(veil.width() / 2, veil.height() / 2);
+        QCOMPARE(mid.rgb() & 0xffffff, 0u);
+        QVERIFY(qAbs(mid.alpha() - 77) <= 2);
+        QCOMPARE(veil.pixelColor(0, 0).alpha(), 0);
         QVERIFY(w_->CanvDrag->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(!w_->CanvDrag->acceptDrops());
         // The widget that a pointer (and so a drag) over the box reaches is the box, not the veil.
