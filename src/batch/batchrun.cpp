@@ -1,7 +1,6 @@
 #include "batch/batchrun.h"
 
 #include <QFileInfo>
-#include <QThread>
 
 #include "app/localisation.h"
 #include "platform/filereplace.h"
@@ -57,7 +56,8 @@ public:
                 settle();
                 break;
             }
-            QThread::yieldCurrentThread();
+            // No yield between files: the worker is a thread of its own, and the window's
+            // thread runs meanwhile anyway.
         }
         settle();
         return std::move(r_);

@@ -29,15 +29,22 @@ bool readAll(int fd, qint64 size, QByteArray& out) {
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     EncMemory::adviseLarge(bytes.data(), bytes.size());
     qsizetype got = 0;
+    char probe[4096];  // past the expected size: finds the end, or what was added since
     for (;;) {
-        if (got == bytes.size()) bytes.resize(got + std::max<qsizetype>(got / 2, 4096));
-        const ssize_t r = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
+        const bool full = got == bytes.size();
+        char* to = full ? probe : bytes.data() + got;
+        const ssize_t r = ::read(fd, to, full ? sizeof probe : std::size_t(bytes.size() - got));
         if (r < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         if (r == 0) break;
-        got += r;
+        if (full) {
+            bytes.append(probe, r);
+            got = bytes.size();
+        } else {
+            got += r;
+        }
     }
     bytes.truncate(got);
     out = std::move(bytes);

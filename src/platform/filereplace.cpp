@@ -18,6 +18,8 @@ namespace {
 // Every this many bytes written, the write-back of what came before is started, so that the
 // final flush of a big file waits only for its tail.
 constexpr qint64 kWriteBackStep = qint64(8) << 20;
+// Writes smaller than this gather in a buffer of this size first.
+constexpr qsizetype kBufferBytes = 256 * 1024;
 // A group flushes once this many files or bytes wait.
 constexpr std::size_t kGroupFiles = 1000;
 constexpr qint64 kGroupBytes = qint64(64) << 20;
@@ -37,6 +39,7 @@ Pending& Pending::operator=(Pending&& other) noexcept {
         cancel();
         fd_ = other.fd_;
         temp_ = std::move(other.temp_);
+        buffer_ = std::move(other.buffer_);
         final_ = std::move(other.final_);
         written_ = other.written_;
         started_ = other.started_;
@@ -59,6 +62,7 @@ bool Pending::failed(const char* what) {
 bool Pending::open(const QString& target, const Known* known) {
     cancel();
     error_.clear();
+    buffer_.clear();
     written_ = started_ = 0;
     targetExists_ = false;
     const QByteArray path = QFile::encodeName(target);
@@ -132,6 +136,22 @@ bool Pending::open(const QString& target, const Known* known) {
 
 bool Pending::write(const char* data, qsizetype n) {
     if (fd_ < 0) return false;
+    if (buffer_.size() + n <= kBufferBytes) {
+        buffer_.append(data, n);
+        return true;
+    }
+    return drain() && writeOut(data, n);
+}
+
+bool Pending::drain() {
+    if (buffer_.isEmpty()) return fd_ >= 0;
+    const bool ok = writeOut(buffer_.constData(), buffer_.size());
+    buffer_.resize(0);
+    return ok;
+}
+
+bool Pending::writeOut(const char* data, qsizetype n) {
+    if (fd_ < 0) return false;
     while (n > 0) {
         const ssize_t w = ::write(fd_, data, std::size_t(n));
         if (w < 0) {
@@ -151,7 +171,8 @@ bool Pending::write(const char* data, qsizetype n) {
 }
 
 bool Pending::setModified(const QDateTime& when) {
-    if (fd_ < 0) return false;
+    // The date goes on after the last byte, which would otherwise set it anew.
+    if (!drain()) return false;
     const qint64 ms = when.toMSecsSinceEpoch();
     timespec times[2];
     times[0].tv_sec = 0;
@@ -178,7 +199,10 @@ bool Pending::putInPlace() {
 }
 
 bool Pending::commit() {
-    if (fd_ < 0) return false;
+    if (!drain()) {
+        cancel();
+        return false;
+    }
     if (::fdatasync(fd_) != 0) {
         const bool r = failed("flush");
         cancel();
@@ -197,6 +221,7 @@ bool Pending::commit() {
 
 void Pending::cancel() {
     closeFile();
+    buffer_.clear();
     if (!temp_.isEmpty()) ::unlink(temp_.constData());
     temp_.clear();
 }
@@ -208,6 +233,7 @@ Group::~Group() {
 void Group::add(Pending&& pending, qsizetype tag) {
     Entry e{std::move(pending), tag, QString()};
     Pending& p = e.pending;
+    if (p.fd_ >= 0 && !p.drain()) p.closeFile();
     if (p.fd_ < 0) {
         e.error = p.error_.isEmpty() ? QStringLiteral("not written") : p.error_;
     } else {
@@ -228,17 +254,13 @@ void Group::add(Pending&& pending, qsizetype tag) {
         }
         bytes_ += p.written_;
     }
+    if (p.targetExists_) targets_.insert({quint64(p.targetDevice_), quint64(p.targetInode_)});
     entries_.push_back(std::move(e));
 }
 
 bool Group::full() const { return entries_.size() >= kGroupFiles || bytes_ >= kGroupBytes; }
 
-bool Group::holds(dev_t device, ino_t inode) const {
-    for (const Entry& e : entries_)
-        if (e.pending.targetExists_ && e.pending.targetDevice_ == device && e.pending.targetInode_ == inode)
-            return true;
-    return false;
-}
+bool Group::holds(dev_t device, ino_t inode) const { return targets_.contains({quint64(device), quint64(inode)}); }
 
 bool Group::commit(qsizetype* failedTag, QString* error) {
     std::vector<std::pair<dev_t, QString>> flushFailures;
@@ -247,6 +269,7 @@ bool Group::commit(qsizetype* failedTag, QString* error) {
         ::close(fs.fd);
     }
     fileSystems_.clear();
+    targets_.clear();
     bytes_ = 0;
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();

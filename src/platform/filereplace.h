@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <sys/types.h>
 #include <vector>
@@ -60,13 +61,16 @@ public:
 private:
     friend class Group;
     bool failed(const char* what);
+    bool drain();  // writes out what the buffer holds
+    bool writeOut(const char* data, qsizetype n);
     bool putInPlace();
     void closeFile();
 
     int fd_ = -1;
     QByteArray temp_;    // the temporary file's path
     QByteArray final_;   // the file it replaces (a link resolved)
-    qint64 written_ = 0;
+    QByteArray buffer_;   // small writes gather here
+    qint64 written_ = 0;  // bytes handed to the file (the buffer's not counted)
     qint64 started_ = 0;  // bytes already handed to the disk's write-back
     dev_t device_ = 0;    // the file system of the temporary file
     dev_t targetDevice_ = 0;  // the target's identity (none when it is new)
@@ -110,6 +114,7 @@ private:
         int fd;  // a file open on it, for the flush
     };
     std::vector<FileSystem> fileSystems_;
+    QSet<std::pair<quint64, quint64>> targets_;  // identities of the existing targets
     qint64 bytes_ = 0;
 };
 
