@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include "engine/conversion.h"
+#include "engine/textsearch.h"
 
 namespace {
 
@@ -42,15 +43,27 @@ void decode(benchmark::State& state, const char* member) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-void encode(benchmark::State& state, const char* member) {
-    const TextEncoding e = TextEncoding::byName(QString::fromLatin1(member));
-    const qsizetype bytes = encoded(e.name()).size();
+void encodeText(benchmark::State& state, const TextEncoding& e, const QString& text) {
+    qsizetype bytes = 0;
     for (auto _ : state) {
         qsizetype n = 0;
-        e.encodeTo(text4M(), [&n](const char*, qsizetype k) { return n += k, true; });
-        benchmark::DoNotOptimize(n);
+        e.encodeTo(text, [&n](const char*, qsizetype k) { return n += k, true; });
+        benchmark::DoNotOptimize(bytes = n);
     }
     state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void encode(benchmark::State& state, const char* member) {
+    encodeText(state, TextEncoding::byName(QString::fromLatin1(member)), text4M());
+}
+
+// UTF-8 of texts where nearly every character takes two bytes (Cyrillic) or three (Japanese).
+void encodeUtf8Words(benchmark::State& state, const char* words) {
+    const QStringList w = QString::fromUtf8(words).split(u' ');
+    QRandomGenerator rng(5);
+    QString t;
+    while (t.size() < (4 << 20)) t += w.at(rng.bounded(int(w.size()))) + (rng.bounded(12) ? u' ' : u'\n');
+    encodeText(state, TextEncoding::utf8(), t);
 }
 
 void validity(benchmark::State& state, const char* member) {
@@ -75,6 +88,29 @@ void lineEndings(benchmark::State& state, const char* eol) {
     const QString e = QString::fromLatin1(eol);
     for (auto _ : state) benchmark::DoNotOptimize(Engine::replaceLineEndings(text4M(), e));
     state.SetBytesProcessed(state.iterations() * text4M().size() * 2);
+}
+
+// A big file's line endings: one 1 MB piece of LF text given CR LF endings, and its lines
+// counted.
+const QString& pieceLf() {
+    static const QString t = QString(text4M().left(1 << 20)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t;
+}
+
+void pieceEndings(benchmark::State& state) {
+    const QString& in = pieceLf();
+    std::vector<char16_t> out(size_t(in.size()) * 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextSearch::copyWithEndings(reinterpret_cast<const char16_t*>(in.constData()), in.size(),
+                                                             u"\r\n", 2, out.data()));
+    state.SetBytesProcessed(state.iterations() * in.size() * 2);
+}
+
+void pieceLines(benchmark::State& state) {
+    const QString& in = pieceLf();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextSearch::countLineBreaks(reinterpret_cast<const char16_t*>(in.constData()), in.size()));
+    state.SetBytesProcessed(state.iterations() * in.size() * 2);
 }
 
 // state.range(0) rules, each a word of the text or a word that is not there.
@@ -107,12 +143,17 @@ BENCHMARK_CAPTURE(decode, macJapanese, "MacJapanese")->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(encode, utf8, "UTF8")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(encode, windows1252, "WindowsANSI")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(encode, macRoman, "MacRoman")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodeUtf8Words, cyrillic, "файл текст строка кодировка преобразование и в не на что")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodeUtf8Words, japanese, "ファイル 文字 変換 の は を 日本語 テキスト 行 符号化")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(validity, utf8, "UTF8")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(validity, windows1252, "WindowsANSI")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cleaning, utf8, "UTF8")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cleaning, windows1252, "WindowsANSI")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lineEndings, toCrLf, "\r\n")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lineEndings, toLf, "\n")->Unit(benchmark::kMillisecond);
+BENCHMARK(pieceEndings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(pieceLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(rules, ignoringCase, false)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rules, exact, true)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 

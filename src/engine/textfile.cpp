@@ -214,27 +214,26 @@ bool forEachPiece(const EncText& text, const InterfaceTh& th, F f, bool* valid =
     return true;
 }
 
-// out = in with every line ending replaced by eol, copied forward into out's own buffer,
-// which is kept from one piece to the next.
+// out = in with every line ending replaced by eol, written into out's own buffer, which is
+// kept from one piece to the next.
 void withEndings(QString& out, QStringView in, const QString& eol) {
-    out.resize(0);
-    out.reserve(in.size() + in.size() / 16 + 16);
-    const char16_t* p = in.utf16();
-    const qsizetype n = in.size();
-    for (qsizetype pos = 0; pos < n;) {
-        const qsizetype br = TextSearch::findLineBreak(p, n, pos);
-        out.append(reinterpret_cast<const QChar*>(p + pos), br - pos);
-        if (br >= n) break;
-        out.append(eol);
-        pos = br + ((p[br] == u'\r' && br + 1 < n && p[br + 1] == u'\n') ? 2 : 1);
-    }
+    // Room for the longest result; resize leaves the new units unset, and the copy writes
+    // every unit it keeps.
+    out.resize(in.size() * std::max<qsizetype>(eol.size(), 1));
+    const qsizetype k = TextSearch::copyWithEndings(in.utf16(), in.size(), QStringView(eol).utf16(), eol.size(),
+                                                    reinterpret_cast<char16_t*>(out.data()));
+    out.resize(k);
 }
 
+// Line endings in t[0..upTo): CR LF, LF and CR each count once; a CR at upTo - 1 followed by
+// an LF at upTo is the first half of a CR LF, not an ending yet.
 int lineBreaks(QStringView t, qsizetype upTo) {
-    int lines = 0;
-    for (qsizetype i = 0; i < upTo && i < t.size(); ++i)
-        if (t[i] == u'\n' || (t[i] == u'\r' && !(i + 1 < t.size() && t[i + 1] == u'\n'))) ++lines;
-    return lines;
+    upTo = std::min(upTo, t.size());
+    if (upTo <= 0) return 0;
+    const char16_t* p = t.utf16();
+    qsizetype lines = TextSearch::countLineBreaks(p, upTo);
+    if (upTo < t.size() && p[upTo - 1] == u'\r' && p[upTo] == u'\n') --lines;
+    return int(lines);
 }
 
 }  // namespace

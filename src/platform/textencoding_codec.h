@@ -30,7 +30,7 @@ public:
         if (len_ == kSize) flush();
         buf_[len_++] = c;
     }
-    char* reserve(qsizetype n) {  // n <= 64
+    char* reserve(qsizetype n) {  // n <= kSize
         if (len_ + n > kSize) flush();
         return buf_.get() + len_;
     }

@@ -184,6 +184,39 @@ QString bigString(qsizetype n) {
     return r;
 }
 
+// Writes the character at p[i], which is not ASCII, at o + used and adds its length to
+// used; returns the units it takes (1, or 2 for a surrogate pair), or 0 for a lone surrogate.
+inline int putOther(const char16_t* p, qsizetype i, qsizetype n, char* o, int& used) {
+    const char16_t u = p[i];
+    if (u < 0x800) {
+        o[used] = char(0xC0 | (u >> 6));
+        o[used + 1] = char(0x80 | (u & 0x3F));
+        used += 2;
+        return 1;
+    }
+    if (u < 0xD800 || u >= 0xE000) {
+        o[used] = char(0xE0 | (u >> 12));
+        o[used + 1] = char(0x80 | ((u >> 6) & 0x3F));
+        o[used + 2] = char(0x80 | (u & 0x3F));
+        used += 3;
+        return 1;
+    }
+    if (!isHigh(u) || i + 1 >= n || !isLow(p[i + 1])) return 0;
+    const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+    o[used] = char(0xF0 | (c >> 18));
+    o[used + 1] = char(0x80 | ((c >> 12) & 0x3F));
+    o[used + 2] = char(0x80 | ((c >> 6) & 0x3F));
+    o[used + 3] = char(0x80 | (c & 0x3F));
+    used += 4;
+    return 2;
+}
+
+// Six bits or more of m are set: from there on, a block is cheaper written unit by unit.
+inline bool manyOthers(unsigned m) {
+    for (int k = 1; k < 6; ++k) m &= m - 1;
+    return m != 0;
+}
+
 class Utf8Codec final : public Codec {
 public:
     bool isValid(const char* s, qsizetype n) const override {
@@ -231,87 +264,83 @@ public:
         const char16_t* p = t.utf16();
         const qsizetype n = t.size();
         qsizetype i = 0;
-        // Eight units at a time: packed when all ASCII, else one by one (at most 24 bytes).
-        while (n - i >= 9) {
-            char* o = sink.reserve(32);
 #if ORV_SSE2
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())) ==
-                0xFFFF) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
-                sink.commit(8);
-                i += 8;
-                continue;
-            }
-#endif
+        // Sixteen units at a time. All ASCII: packed to bytes at once. A few others (Latin
+        // text, its accented letters between runs of ASCII): the sixteen are packed and stored
+        // all the same, those up to the first other unit kept, and that character written
+        // alone. Many others (Greek, Cyrillic, CJK): the sixteen one by one, without a branch
+        // when they all take one or two bytes. A lone surrogate is left to the careful loop.
+        constexpr int kRoom = 1024;
+        const __m128i zero = _mm_setzero_si128();
+        bool lone = false;
+        while (n - i >= 16 && !lone) {
+            char* const o = sink.reserve(kRoom);
             int used = 0;
-            const qsizetype stop = i + 8;
-#if ORV_SSE2
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xF800))), _mm_setzero_si128())) ==
-                0xFFFF) {
-                // Only one- and two-byte characters (Latin text): no branch to mispredict.
-                for (; i < stop; ++i) {
-                    const unsigned u = p[i];
-                    const bool two = u >= 0x80;
-                    const unsigned pair = (0xC0 | (u >> 6)) | ((0x80 | (u & 0x3F)) << 8);
-                    const quint16 bytes = quint16(two ? pair : u);
-                    std::memcpy(o + used, &bytes, 2);  // little-endian: the first byte first
-                    used += 1 + two;
+            while (used <= kRoom - 48 && n - i >= 16) {  // 16 units: at most 48 bytes
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+                const __m128i high = _mm_set1_epi16(short(0xFF80));
+                const __m128i ascii =
+                    _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero), _mm_cmpeq_epi16(_mm_and_si128(b, high), zero));
+                const unsigned other = ~unsigned(_mm_movemask_epi8(ascii)) & 0xFFFF;
+                if (!other) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + used), _mm_packus_epi16(a, b));
+                    used += 16;
+                    i += 16;
+                    continue;
                 }
-                sink.commit(used);
-                continue;
-            }
-#endif
-            while (i < stop) {
-                const char16_t u = p[i];
-                if (u < 0x80) {
-                    o[used++] = char(u);
-                } else if (u < 0x800) {
-                    o[used++] = char(0xC0 | (u >> 6));
-                    o[used++] = char(0x80 | (u & 0x3F));
-                } else if (u < 0xD800 || u >= 0xE000) {
-                    o[used++] = char(0xE0 | (u >> 12));
-                    o[used++] = char(0x80 | ((u >> 6) & 0x3F));
-                    o[used++] = char(0x80 | (u & 0x3F));
-                } else {
-                    break;  // a surrogate: the careful loop below
+                if (!manyOthers(other)) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + used), _mm_packus_epi16(a, b));
+                    const int run = __builtin_ctz(other);
+                    used += run;
+                    i += run;
+                    const int took = putOther(p, i, n, o, used);
+                    if (!took) {
+                        lone = true;
+                        break;
+                    }
+                    i += took;
+                    continue;
                 }
-                ++i;
+                const qsizetype stop = i + 16;
+                const __m128i wide = _mm_set1_epi16(short(0xF800));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), wide), zero)) == 0xFFFF) {
+                    for (; i < stop; ++i) {
+                        const unsigned u = p[i];
+                        const bool two = u >= 0x80;
+                        const unsigned pair = (0xC0 | (u >> 6)) | ((0x80 | (u & 0x3F)) << 8);
+                        const quint16 bytes = quint16(two ? pair : u);
+                        std::memcpy(o + used, &bytes, 2);  // little-endian: the first byte first
+                        used += 1 + two;
+                    }
+                    continue;
+                }
+                while (i < stop) {
+                    if (p[i] < 0x80) {
+                        o[used++] = char(p[i++]);
+                        continue;
+                    }
+                    const int took = putOther(p, i, n, o, used);
+                    if (!took) {
+                        lone = true;
+                        break;
+                    }
+                    i += took;
+                }
+                if (lone) break;
             }
             sink.commit(used);
-            if (i < stop) break;
         }
+#endif
         while (i < n) {
             i = asciiRun(p, n, i, sink);
             if (i >= n) break;
-            const char16_t u = p[i];
             char* o = sink.reserve(4);
-            if (u < 0x80) {
-                o[0] = char(u);
-                sink.commit(1);
-                ++i;
-            } else if (u < 0x800) {
-                o[0] = char(0xC0 | (u >> 6));
-                o[1] = char(0x80 | (u & 0x3F));
-                sink.commit(2);
-                ++i;
-            } else if (u < 0xD800 || u >= 0xE000) {
-                o[0] = char(0xE0 | (u >> 12));
-                o[1] = char(0x80 | ((u >> 6) & 0x3F));
-                o[2] = char(0x80 | (u & 0x3F));
-                sink.commit(3);
-                ++i;
-            } else if (isHigh(u) && i + 1 < n && isLow(p[i + 1])) {
-                const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (p[i + 1] - 0xDC00);
-                o[0] = char(0xF0 | (c >> 18));
-                o[1] = char(0x80 | ((c >> 12) & 0x3F));
-                o[2] = char(0x80 | ((c >> 6) & 0x3F));
-                o[3] = char(0x80 | (c & 0x3F));
-                sink.commit(4);
-                i += 2;
-            } else {
-                return i;
-            }
+            int used = 0;
+            const int took = putOther(p, i, n, o, used);
+            if (!took) return i;
+            sink.commit(used);
+            i += took;
         }
         return sink.flush() ? kEncoded : kSinkFailed;
     }

@@ -5,11 +5,10 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "app/paths.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 namespace {
@@ -43,18 +42,7 @@ public:
     bool fileOnly() const { return immutable_; }
 
 private:
-    bool immutable(bool on) {
-        const int fd = ::open(QFile::encodeName(file_).constData(), O_RDONLY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = false;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
+    bool immutable(bool on) { return TestFiles::setImmutable(file_, on); }
     QString file_, folder_;
     QFileDevice::Permissions perms_;
     bool ok_ = false, immutable_ = false;

@@ -12,8 +12,6 @@
 #include <QTimer>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <csignal>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include "batch/batchrun.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/winmain.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 namespace {
@@ -112,14 +111,7 @@ private:
         return true;
     }
     void immuable(bool on) {
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immuable_ = on;
-        }
-        ::close(fd);
+        if (TestFiles::setImmutable(path_, on)) immuable_ = on;
     }
     QString path_;
     bool ok_ = false;

@@ -4,6 +4,7 @@
 
 #include "testmain.h"
 #include "engine/conversion.h"
+#include "engine/textsearch.h"
 
 namespace {
 
@@ -94,6 +95,49 @@ private slots:
         }
         QCOMPARE(Engine::replaceLineEndings(text, QStringLiteral("\r\n")), crlf);
         QCOMPARE(Engine::replaceLineEndings(crlf, QStringLiteral("\n")), QString(crlf).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+
+    // The kernels of a big text's line endings, against a plain reading: random texts with
+    // endings at every place of a block, dense or sparse, and units that only look like CR
+    // or LF in one of their bytes. The copy stays within the room it is promised.
+    void lineEndingKernels_data() {
+        QTest::addColumn<QString>("eol");
+        QTest::newRow("to CR LF") << "\r\n";
+        QTest::newRow("to LF") << "\n";
+        QTest::newRow("to CR") << "\r";
+    }
+
+    void lineEndingKernels() {
+        QFETCH(QString, eol);
+        const char16_t pool[] = {u'\r', u'\n', u'\r', u'\n', 0x0D0A, 0x0A0D, 0x0D00, 0x000B, 0x00E9};
+        QRandomGenerator rng(21);
+        for (int round = 0; round < 3000; ++round) {
+            std::u16string text;
+            const int len = rng.bounded(0, 100);
+            const int density = 1 + rng.bounded(30);
+            while (int(text.size()) < len)
+                text += rng.bounded(density) ? char16_t(u'a' + rng.bounded(26)) : pool[rng.bounded(int(std::size(pool)))];
+            QString expected;
+            qsizetype endings = 0;
+            for (size_t i = 0; i < text.size(); ++i) {
+                const char16_t u = text[i];
+                if (u != u'\r' && u != u'\n') {
+                    expected += QChar(u);
+                    continue;
+                }
+                expected += eol;
+                ++endings;
+                if (u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            }
+            const qsizetype n = qsizetype(text.size());
+            QCOMPARE(TextSearch::countLineBreaks(text.data(), n), endings);
+            const qsizetype room = n * eol.size();
+            std::vector<char16_t> out(size_t(room) + 16, u'#');
+            const qsizetype k = TextSearch::copyWithEndings(text.data(), n, reinterpret_cast<const char16_t*>(eol.constData()),
+                                                            eol.size(), out.data());
+            QCOMPARE(QStringView(out.data(), k).toString(), expected);
+            QCOMPARE(QStringView(out.data() + room, 16).toString(), QString(16, u'#'));
+        }
     }
 
     void replaceAll_data() {

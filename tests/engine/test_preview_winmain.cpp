@@ -4,8 +4,6 @@
 #include <QGroupBox>
 #include <QTemporaryDir>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "app/filetypes.h"
@@ -13,6 +11,7 @@
 #include "app/paths.h"
 #include "mainwindow/canvas.h"
 #include "settings/fenetre.h"
+#include "testfiles.h"
 
 using namespace Fenetre;
 
@@ -40,18 +39,7 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    bool immuable(bool on) {
-        const int fd = ::open(QFile::encodeName(file_).constData(), O_RDONLY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = false;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
+    bool immuable(bool on) { return TestFiles::setImmutable(file_, on); }
     QString file_;
     bool ok_ = false, perm_ = false;
 };

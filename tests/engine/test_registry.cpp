@@ -386,6 +386,42 @@ private slots:
         QCOMPARE(e.encodeTo(big, [](const char*, qsizetype) { return true; }), qsizetype(300000));
     }
 
+    // UTF-8 on texts long enough for the wide paths: runs of ASCII broken by two-, three- and
+    // four-byte characters at every place of a block, and a lone surrogate refused where it is.
+    void utf8EncodeMixed() {
+        const TextEncoding e = TextEncoding::byName(u"UTF8");
+        const char16_t pool[] = {0x00, 0x7F, 0x80, 0xE9, 0x7FF, 0x800, 0x20AC, 0xD7FF, 0xE000, 0xFFFF};
+        QRandomGenerator rng(99);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int len = rng.bounded(0, 120);
+            const int density = 1 + rng.bounded(40);  // one character in density is not ASCII
+            qsizetype bad = -1;
+            while (text.size() < len) {
+                if (rng.bounded(density)) {
+                    text += QChar(char16_t(u'a' + rng.bounded(26)));
+                    continue;
+                }
+                const int pick = rng.bounded(int(std::size(pool)) + 2);
+                if (pick < int(std::size(pool))) {
+                    text += QChar(pool[pick]);
+                } else if (pick == int(std::size(pool)) && rng.bounded(8)) {
+                    text += QStringLiteral("\U0001F600");
+                } else {
+                    if (bad < 0) bad = text.size();
+                    text += QChar(char16_t(rng.bounded(2) ? 0xD800 : 0xDC00));  // unpaired,
+                    if (text.size() < len) text += u'x';                        // kept so
+
+                }
+            }
+            QByteArray out;
+            qsizetype at = 99;
+            QCOMPARE(e.encode(text, out, &at), bad < 0);
+            QCOMPARE(at, bad);
+            if (bad < 0) QCOMPARE(out.toHex(), text.toUtf8().toHex());
+        }
+    }
+
     void caseFolding() {
         QCOMPARE(TextEncoding::foldCase(U'A'), U'a');
         QCOMPARE(TextEncoding::foldCase(U'\u00C9'), U'\u00E9');
