@@ -36,7 +36,19 @@ void Canvas::keyPressEvent(QKeyEvent* e) {
 
 DropZone::DropZone(QWidget* zone) : QObject(zone), zone_(zone) { zone->installEventFilter(this); }
 
-void DropZone::AcceptFileDrop() { zone_->setAcceptDrops(true); }
+void DropZone::AcceptFileDrop(const QStringList& extensions) {
+    extensions_ = extensions;
+    zone_->setAcceptDrops(true);
+}
+
+bool DropZone::acceptable(const QMimeData* data) const {
+    if (!data->hasUrls()) return false;
+    if (extensions_.isEmpty()) return true;
+    for (const QString& item : Items(data))
+        for (const QString& ext : extensions_)
+            if (!item.isEmpty() && item.endsWith(ext, Qt::CaseInsensitive)) return true;
+    return false;
+}
 
 QStringList DropZone::Items(const QMimeData* data) {
     QStringList out;
@@ -50,7 +62,7 @@ bool DropZone::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* e = static_cast<QDragEnterEvent*>(event);
-        if (!e->mimeData()->hasUrls() || (onDragEnter && onDragEnter(Items(e->mimeData())))) {
+        if (!acceptable(e->mimeData()) || (onDragEnter && onDragEnter(Items(e->mimeData())))) {
             e->ignore();
         } else {
             e->acceptProposedAction();

@@ -31,7 +31,10 @@ class DropZone : public QObject {
     Q_OBJECT
 public:
     explicit DropZone(QWidget* zone);
-    void AcceptFileDrop();
+    // Takes drags of files from now on: every file, or (extensions given, with their dots,
+    // such as ".txt") only drags that bring at least one file with one of them; other drags
+    // never reach the handlers.
+    void AcceptFileDrop(const QStringList& extensions = {});
     std::function<bool(const QStringList& items)> onDragEnter;
     std::function<void()> onDragExit;
     std::function<void(const QStringList& items)> onDrop;
@@ -42,7 +45,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool acceptable(const QMimeData* data) const;
     QWidget* zone_;
+    QStringList extensions_;
 };
 
 // The busy indicator shown while a batch runs.

@@ -117,6 +117,21 @@ bool WinMain::eventFilter(QObject* watched, QEvent* event) {
 
 // The close box: closeEvent, with the closing rules, is in prefs/winmain_closing.cpp.
 
+bool WinMain::IsEventImplemented(const QString& eventName) {
+    static const QStringList handled{QStringLiteral("Opening"), QStringLiteral("CancelClosing"),
+                                     QStringLiteral("KeyDown"), QStringLiteral("Activated"),
+                                     QStringLiteral("Resized")};
+    return handled.contains(eventName);
+}
+
+// A developer's aid: nothing starts TimerDebug, and TextDebug stays empty.
+void WinMain::TimerDebug_Action() {}
+
+// The special-mode box and the developer's button are never shown; were they used, the
+// controls would follow the idle and busy flags again.
+void WinMain::CheckBoxSpecial_ValueChanged() { App::instance()->EnableMenuBoutons(); }
+void WinMain::PushButtDebug_Pressed() { App::instance()->EnableMenuBoutons(); }
+
 void WinMain::keyPressEvent(QKeyEvent* event) {
     if (Event_KeyDown(event->text())) event->accept();
     else QWidget::keyPressEvent(event);

@@ -119,6 +119,8 @@ public:
     bool Event_KeyDown(const QString& key);
     void Event_Activated();
     void Event_Resized();
+    // Whether the window class handles the window event of that name.
+    static bool IsEventImplemented(const QString& eventName);
     void TimerQuit_Action();
     void LabBlockUI_Opening(QLabel* label);
     void PopupTailleTextEdField_SelectionChanged();
@@ -224,6 +226,10 @@ public:
     void PushButtCheck_Pressed();
     void PushButtInvCol_Pressed();
     void TimerListBox_Action();
+    // Handlers of controls that are never shown or started; kept bound as the design has them.
+    void TimerDebug_Action();
+    void CheckBoxSpecial_ValueChanged();
+    void PushButtDebug_Pressed();
     struct ImbricCache;  // the last nesting test, kept until the search texts change
     std::shared_ptr<ImbricCache> ImbricCache_;
 

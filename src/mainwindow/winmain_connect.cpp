@@ -83,14 +83,14 @@ void WinMain::ConnectHandlers() {
     DropZoneMultiDD->onDragExit = garde([this] { CanvasMultiDD_DragExit(); });
     connect(CheckBoxConservDates, &QCheckBox::toggled, this, garde([this] { CheckBoxConservDates_ValueChanged(); }));
     connect(TimerFinEncod, &QTimer::timeout, this, garde([this] { TimerFinEncod_Action(); }));
-    // TimerDebug has no handler: nothing ever starts it.
+    connect(TimerDebug, &QTimer::timeout, this, garde([this] { TimerDebug_Action(); }));
     CanvDrag->onPaint = garde([this](QPainter& g) { CanvDrag_Paint(g); });
     connect(TimerVerMaJ, &QTimer::timeout, this, garde([this] { TimerVerMaJ_Action(); }));
     connect(PushButtCheck, &QPushButton::clicked, this, garde([this] { PushButtCheck_Pressed(); }));
     connect(TimerListBox, &QTimer::timeout, this, garde([this] { TimerListBox_Action(); }));
     CanvPtitRond->onPaint = garde([this](QPainter& g) { CanvPtitRond_Paint(g); });
     connect(PushButtInvCol, &QPushButton::clicked, this, garde([this] { PushButtInvCol_Pressed(); }));
-    // CheckBoxSpecial has no handler: the box is never shown.
+    connect(CheckBoxSpecial, &QCheckBox::toggled, this, garde([this] { CheckBoxSpecial_ValueChanged(); }));
     connect(TimerQuit, &QTimer::timeout, this, garde([this] { TimerQuit_Action(); }));
     connect(TextFieldTxtEoF, &QLineEdit::textChanged, this, garde([this] { TextFieldTxtEoF_TextChanged(); }));
     connect(TextFieldTxtTab, &QLineEdit::textChanged, this, garde([this] { TextFieldTxtTab_TextChanged(); }));
@@ -101,7 +101,7 @@ void WinMain::ConnectHandlers() {
             garde([this](QNetworkReply* reply) { URLCnctVerMaJ_Finished(reply); }));
     // The worker's run: started is emitted on the new thread, where the run must happen.
     connect(ThreadEncod, &QThread::started, this, garde([this] { ThreadEncod_Run(); }), Qt::DirectConnection);
-    // PushButtDebug has no handler: the button is never shown.
+    connect(PushButtDebug, &QPushButton::clicked, this, garde([this] { PushButtDebug_Pressed(); }));
     connect(PopupNoRegl, &QComboBox::currentIndexChanged, this, garde([this] { PopupNoRegl_SelectionChanged(); }));
     connect(CheckBoxCasseSbl, &QCheckBox::toggled, this, garde([this] { CheckBoxCasseSbl_ValueChanged(); }));
 }

@@ -12,6 +12,7 @@
 #include "about/updatecheck.h"
 #include "about/wininfos.h"
 #include "app/app.h"
+#include "app/filetypes.h"
 #include "app/fncts.h"
 #include "app/localisation.h"
 #include "mainwindow/canvas.h"
@@ -75,10 +76,14 @@ void WinMain::Event_Opening() {
     [[maybe_unused]] const bool aucunePref = app->PrefsCharger();
 
     AffMasqHelpTag(QString(), QString());
-    // Which files the drop handlers keep (the text types, or any type when the preference
-    // says so) is their own test; the zones take every drag of files.
-    DropZoneFichier->AcceptFileDrop();
-    DropZoneMultiDD->AcceptFileDrop();
+    // The drops the zones take: files of the text types, or of any type when the preference
+    // says so as the window opens (a change of it reaches the zones at the next start). The
+    // handlers then test each item themselves.
+    const QStringList types = app->DrapFichTypeAccept
+                                  ? QStringList()
+                                  : FileTypes::QuasiText().Extensions.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    DropZoneFichier->AcceptFileDrop(types);
+    DropZoneMultiDD->AcceptFileDrop(types);
     StTextEcrire(Localisation::Txt_Attente());
 
     // The current preset: its display of the rule list ends the busy state of the

@@ -223,7 +223,9 @@ bool playSound(const QString& resource, int volume, bool wait) {
     fx->setVolume(qBound(0, volume, 100) / 100.0);
     fx->play();
     if (wait) {
-        // Wait for the end without handling user input meanwhile; give up after 5 s.
+        // Wait for the end without handling user input meanwhile; give up after 5 s. The
+        // sound loads and reports its end through the event loop, so the wait runs one:
+        // timers and results queued by the worker may be handled during it.
         QEventLoop loop;
         QTimer guard;
         guard.setSingleShot(true);

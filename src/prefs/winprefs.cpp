@@ -243,6 +243,11 @@ void WinPrefs::PushButtAnnuler_Pressed() {
 
 void WinPrefs::reject() { garde([this] { PushButtAnnuler_Pressed(); })(); }
 
+bool WinPrefs::IsEventImplemented(const QString& eventName) {
+    return eventName == QLatin1String("Opening") || eventName == QLatin1String("CancelClosing") ||
+           eventName == QLatin1String("Activated");
+}
+
 bool WinPrefs::Event_CancelClosing(bool /*appQuitting*/) {
     if (DrapMovableModal) {
         Fncts::BeepNbT(1);

@@ -48,6 +48,8 @@ public:
     void LabBlockUI_Opening(QLabel* label);
     void CheckBoxAffHlpTg_ValueChanged();
     void SliderVol_ValueChanged();
+    // Whether the dialog's class handles the window event of that name.
+    static bool IsEventImplemented(const QString& eventName);
     bool Event_CancelClosing(bool appQuitting);
     void Event_Opening();
     void Event_Activated();

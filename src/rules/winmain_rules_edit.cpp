@@ -5,6 +5,7 @@
 
 #include "app/fncts.h"
 #include "mainwindow/canvas.h"
+#include "app/app.h"
 #include "mainwindow/winmain.h"
 #include "platform/seams.h"
 #include "rules/listboxcells.h"
@@ -137,4 +138,4 @@ void WinMain::PushButtInvCol_Pressed() {
     if (Fncts::AinitProg && Fncts::DrapMenu) ChangeConfig(RetNbEltsList(), false, false, false);
 }
 
-void WinMain::TimerListBox_Action() {}
+void WinMain::TimerListBox_Action() { App::instance()->EnableMenuBoutons(); }

@@ -63,7 +63,7 @@ void WinMain::ChangeConfig(int n, bool encodingsChanged, bool listChanged, bool 
     if (ThEncodSrc.isValidData(TexteFichier.bytes)) {
         const QString result = ReEncLFtexte(TexteFichier, n);
         TextAreaFich->setPlainText(result);
-        if (TextAreaFich->font().family() != TextAreaFichFont) {
+        if (TextAreaFich->font().family().compare(TextAreaFichFont, Qt::CaseInsensitive) != 0) {
             QFont font = TextAreaFich->font();
             font.setFamily(TextAreaFichFont);
             TextAreaFich->setFont(font);

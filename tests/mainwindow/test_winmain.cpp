@@ -662,21 +662,30 @@ private slots:
     }
 
     // A drag of files over the file box veils it until it leaves; other drags are not taken.
+    // The window opened with text types only: a drag with no file of those types is refused.
     void glisserSurLaBoiteFichier_data() {
-        QTest::addColumn<bool>("fichiers");
-        QTest::newRow("des fichiers") << true;
-        QTest::newRow("du texte") << false;
+        QTest::addColumn<QStringList>("fichiers");  // empty: a drag of text, not of files
+        QTest::addColumn<bool>("pris");
+        QTest::newRow("un fichier texte") << QStringList{"/tmp/a.txt"} << true;
+        QTest::newRow("casse de l'extension") << QStringList{"/tmp/A.TXT"} << true;
+        QTest::newRow("un texte parmi d'autres") << QStringList{"/tmp/a.pdf", "/tmp/b.csv"} << true;
+        QTest::newRow("aucun fichier texte") << QStringList{"/tmp/a.pdf", "/tmp/dossier"} << false;
+        QTest::newRow("du texte") << QStringList() << false;
     }
     void glisserSurLaBoiteFichier() {
-        QFETCH(bool, fichiers);
+        QFETCH(QStringList, fichiers);
+        QFETCH(bool, pris);
         QMimeData donnees;
-        if (fichiers) donnees.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
+        QList<QUrl> urls;
+        for (const QString& f : fichiers) urls << QUrl::fromLocalFile(f);
+        if (!fichiers.isEmpty()) donnees.setUrls(urls);
         else donnees.setText(QStringLiteral("a.txt"));
+        const bool fichiersTxt = pris;
         QDragEnterEvent entree(QPoint(30, 30), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w_->GroupBoxFichier, &entree);
-        QCOMPARE(entree.isAccepted(), fichiers);
-        QCOMPARE(w_->CanvDrag->isVisible(), fichiers);
-        if (fichiers) QCOMPARE(w_->CanvDrag->geometry(), w_->GroupBoxFichier->geometry());
+        QCOMPARE(entree.isAccepted(), fichiersTxt);
+        QCOMPARE(w_->CanvDrag->isVisible(), fichiersTxt);
+        if (fichiersTxt) QCOMPARE(w_->CanvDrag->geometry(), w_->GroupBoxFichier->geometry());
         QDragLeaveEvent sortie;
         QApplication::sendEvent(w_->GroupBoxFichier, &sortie);
         QVERIFY(!w_->CanvDrag->isVisible());
