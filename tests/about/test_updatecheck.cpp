@@ -12,6 +12,7 @@
 #include "app/fncts.h"
 #include "app/localisation.h"
 #include "mainwindow/winmain.h"
+#include "testwindow.h"
 
 namespace {
 
@@ -66,10 +67,7 @@ class TestUpdateCheck : public QObject {
 
 private slots:
     void initTestCase() {
-        auto* app = new App;
-        app->registerApp();
-        app->Event_Opening();
-        w = WinMain::instance();
+        w = TestWindow::open();
         QVERIFY(w);
     }
 

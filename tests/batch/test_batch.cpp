@@ -24,6 +24,7 @@
 #include "mainwindow/winmain.h"
 #include "testfiles.h"
 #include "testmain.h"
+#include "testwindow.h"
 
 namespace {
 
@@ -181,21 +182,14 @@ private:
 };
 
 void TestBatch::initTestCase() {
-    auto* app = new App;
-    app->registerApp();
-    app->Event_Opening();
-    w = WinMain::instance();
+    w = TestWindow::open();
     QVERIFY(w);
     QVERIFY(w->ThreadEncod && w->TimerFinEncod && w->CanvasMultiDD && w->ProgWheelEnc);
     QTRY_VERIFY(Fncts::DrapMenu);
 }
 
 void TestBatch::init() {
-    Plat::resetFakes();
-    // A new fake clock far ahead, so that the sound rate limit never holds a sound back.
-    static qint64 ticks = 0;
-    ticks += 1000000;
-    Plat::setFakeTicks(ticks);
+    TestWindow::freshFakes();
     dir = new QTemporaryDir;
     QVERIFY(dir->isValid());
     App::instance()->DrapAlertBatch = false;

@@ -12,6 +12,7 @@
 #include "mainwindow/canvas.h"
 #include "settings/fenetre.h"
 #include "testfiles.h"
+#include "testwindow.h"
 
 using namespace Fenetre;
 
@@ -59,10 +60,7 @@ private slots:
         QTRY_VERIFY(Fncts::DrapMenu);
     }
     void init() {
-        Plat::resetFakes();
-        static qint64 ticks = 0;  // far ahead each time: the sound rate limit never holds one back
-        ticks += 1000000;
-        Plat::setFakeTicks(ticks);
+        TestWindow::freshFakes();
         dir = new QTemporaryDir;
         QVERIFY(dir->isValid());
         App::instance()->DrapFichTypeAccept = false;
@@ -70,8 +68,7 @@ private slots:
         w->FichActuel.clear();
         w->DerDossSauv.clear();
         regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("WindowsANSI"));
-        Plat::resetFakes();
-        Plat::setFakeTicks(ticks);
+        TestWindow::freshFakes();
     }
     void cleanup() {
         delete dir;

@@ -13,6 +13,7 @@
 #include "app/localisation.h"
 #include "engine/nettoibadencod.h"
 #include "mainwindow/winmain.h"
+#include "testwindow.h"
 
 namespace {
 
@@ -37,19 +38,13 @@ class TestWinMainEngine : public QObject {
 
 private slots:
     void initTestCase() {
-        auto* app = new App;
-        app->registerApp();
-        app->Event_Opening();
-        w = WinMain::instance();
+        w = TestWindow::open();
         QVERIFY(w);
         openingDialogs = Plat::dialogRecords();
     }
 
     void init() {
-        Plat::resetFakes();
-        static qint64 ticks = 0;  // far apart: the sound rate limit never holds one back
-        ticks += 1000000;
-        Plat::setFakeTicks(ticks);
+        TestWindow::freshFakes();
     }
 
     void lineEndingChoices() {

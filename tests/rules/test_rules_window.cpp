@@ -22,6 +22,7 @@
 #include "rules/prepguard.h"
 #include "rules/rulefile.h"
 #include "testmain.h"
+#include "testwindow.h"
 
 namespace {
 
@@ -147,19 +148,13 @@ private:
 };
 
 void TestRulesWindow::initTestCase() {
-    auto* app = new App;
-    app->registerApp();
-    app->Event_Opening();
-    w = WinMain::instance();
+    w = TestWindow::open();
     QVERIFY(w && w->ListBoxRechRempl && w->CanvPtitRond && w->TextFieldTxtEoF);
     QTRY_VERIFY(Fncts::DrapMenu);
 }
 
 void TestRulesWindow::init() {
-    Plat::resetFakes();
-    static qint64 ticks = 0;
-    ticks += 1000000;
-    Plat::setFakeTicks(ticks);
+    TestWindow::freshFakes();
     dir = new QTemporaryDir;
     QVERIFY(dir->isValid());
     App* app = App::instance();

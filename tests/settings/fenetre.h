@@ -18,6 +18,7 @@
 #include "platform/seams.h"
 #include "rules/placeholders.h"
 #include "testmain.h"
+#include "testwindow.h"
 
 namespace Fenetre {
 
@@ -27,13 +28,7 @@ struct Regle {
     QString repl;
 };
 
-inline WinMain* ouvrir() {
-    auto* app = new App;
-    app->registerApp();
-    app->Event_Opening();
-    WinMain* w = WinMain::instance();
-    return w;
-}
+inline WinMain* ouvrir() { return TestWindow::open(); }
 
 // Chooses the settings with the handlers silent, as a preset does, then takes the snapshot
 // and the preview through the settings reaction.

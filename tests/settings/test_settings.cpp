@@ -6,6 +6,7 @@
 #include "mainwindow/canvas.h"
 #include "rules/listboxcells.h"
 #include "settings/fenetre.h"
+#include "testwindow.h"
 
 using namespace Fenetre;
 
@@ -40,16 +41,13 @@ private slots:
         QTRY_VERIFY(Fncts::DrapMenu);
     }
     void init() {
-        static qint64 ticks = 0;
-        ticks += 1000000;
         dir = new QTemporaryDir;
         QVERIFY(dir->isValid());
         w->TexteFichier = EncText{};
         App::instance()->DrapNomEncod = true;
         App::instance()->DrapVrifListRR = false;
         regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("WindowsANSI"));
-        Plat::resetFakes();
-        Plat::setFakeTicks(ticks);
+        TestWindow::freshFakes();
     }
     void cleanup() {
         Fncts::AinitProg = true;
