@@ -98,6 +98,8 @@ bool Pending::open(const QString& target, const Known* known) {
     } else if (errno != ENOENT) {
         return failed("stat");
     }
+    // A file its owner made read-only is not replaced, though its folder would allow it.
+    if (targetExists_ && ::access(final_.constData(), W_OK) != 0) return failed("not writable");
 
     const qsizetype slash = final_.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : final_.left(slash + 1);

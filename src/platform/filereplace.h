@@ -42,7 +42,7 @@ public:
     Pending& operator=(const Pending&) = delete;
 
     // Creates the temporary file. False when the target exists and is not a regular file
-    // (a folder, a device), or when its folder takes no new file. known, when given, spares
+    // (a folder, a device) or may not be written, or when its folder takes no new file. known, when given, spares
     // looking at the target again (should it have changed since, the rename still replaces
     // only a file, never a folder).
     bool open(const QString& target, const Known* known = nullptr);

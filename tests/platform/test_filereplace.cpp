@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/filereplace.h"
 #include "testmain.h"
@@ -91,6 +92,20 @@ private slots:
         QVERIFY(QFileInfo(paths[1]).isDir());
         QCOMPARE(contents(paths[2]), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"1.txt", "3.txt"}));
+    }
+
+    // A file made read-only is not replaced, though its folder would allow a rename over it.
+    void readOnlyTargetRefused() {
+        if (::geteuid() == 0) QSKIP("root may write any file");
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(put(a, "old"));
+        QVERIFY(QFile::setPermissions(a, QFile::ReadOwner));
+        FileReplace::Pending p;
+        QVERIFY(!p.open(a));
+        QVERIFY(!p.errorString().isEmpty());
+        QCOMPARE(contents(a), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
     }
 
     // A replacement dropped before its commit leaves the target and the folder as they were.
