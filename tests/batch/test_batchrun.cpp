@@ -53,6 +53,7 @@ private slots:
     void stopBeforeFirstFile();
     void queueBeyond16Bits();
     void sameFileAgain();
+    void failureWhenPuttingInPlace();
     void resume_data();
     void resume();
 };
@@ -248,6 +249,39 @@ void TestBatchRun::sameFileAgain() {
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              (QStringList{"a.txt", "b.txt", "lien.txt"}));
+}
+
+// Files are put in place a group at a time. One that cannot be (its name became a folder
+// after it was written) is reported; those before it are converted, it and those after it
+// are left as they were and stay queued, and no temporary file is left behind.
+void TestBatchRun::failureWhenPuttingInPlace() {
+    QTemporaryDir dir;
+    QStringList queue;
+    for (int i = 1; i <= 4; ++i) {
+        queue << dir.filePath(QStringLiteral("%1.txt").arg(i));
+        ecrire(queue.last(), QByteArray("\xe9t\xe9"));
+    }
+    Batch::setTestHook([&queue](Batch::Point p, qsizetype i) {
+        if (p == Batch::Point::Done && i == 1) {
+            QFile::remove(queue[1]);
+            QDir().mkdir(queue[1]);
+        }
+    });
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = queue;
+    std::atomic<bool> stop{false};
+    const Batch::Result r = Batch::Run(job, stop);
+    Batch::setTestHook({});
+    QCOMPARE(r.alert, (QStringList{Localisation::Txt_ErreurEcritFich(), QStringLiteral("2.txt")}));
+    QCOMPARE(r.handled, 2);
+    QVERIFY(stop);
+    QCOMPARE(lire(queue[0]), QByteArray("\xc3\xa9t\xc3\xa9"));
+    QVERIFY(QFileInfo(queue[1]).isDir());
+    QCOMPARE(lire(queue[2]), QByteArray("\xe9t\xe9"));
+    QCOMPARE(lire(queue[3]), QByteArray("\xe9t\xe9"));
+    QCOMPARE(dateModif(queue[3]), kAncienne);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"1.txt", "3.txt", "4.txt"}));
 }
 
 void TestBatchRun::resume_data() {
