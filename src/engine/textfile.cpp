@@ -20,7 +20,8 @@ namespace Engine {
 namespace {
 
 QDateTime fromStatx(const statx_timestamp& t) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
+    // In UTC: a date in local time would make Qt look the time zone up on every file.
+    return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000, Qt::UTC);
 }
 
 // Reads what fd holds from its start, size bytes expected; a file that grows meanwhile is
