@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,9 @@ constexpr qsizetype kBufferBytes = 256 * 1024;
 // A group flushes once this many files or bytes wait.
 constexpr std::size_t kGroupFiles = 1000;
 constexpr qint64 kGroupBytes = qint64(64) << 20;
+// File systems in user space: their flush of the whole file system does nothing, only a
+// flush of each file reaches their disk.
+constexpr long kFuseMagic = 0x65735546;
 // Room kept in a file name for the temporary file's suffix.
 constexpr qsizetype kNameRoom = NAME_MAX - 8;
 
@@ -229,7 +233,8 @@ void Pending::cancel() {
 }
 
 Group::~Group() {
-    for (const FileSystem& fs : fileSystems_) ::close(fs.fd);
+    for (const FileSystem& fs : fileSystems_)
+        if (fs.fd >= 0) ::close(fs.fd);
 }
 
 void Group::add(Pending&& pending, qsizetype tag) {
@@ -240,15 +245,24 @@ void Group::add(Pending&& pending, qsizetype tag) {
         e.error = p.error_.isEmpty() ? QStringLiteral("not written") : p.error_;
     } else {
         bool kept = false;
-        bool known = false;
-        for (const FileSystem& fs : fileSystems_) known = known || fs.device == p.device_;
-        if (!known) {
-            // The first file of each file system stays open: the flush goes through it, and
-            // it reports any write-back error since it was opened.
-            fileSystems_.push_back({p.device_, p.fd_});
-            p.fd_ = -1;
-            kept = true;
+        const FileSystem* fs = nullptr;
+        for (const FileSystem& f : fileSystems_)
+            if (f.device == p.device_) fs = &f;
+        if (!fs) {
+            struct statfs info {};
+            const bool perFile = ::fstatfs(p.fd_, &info) != 0 || long(info.f_type) == kFuseMagic;
+            if (perFile) {
+                fileSystems_.push_back({p.device_, -1, true});
+            } else {
+                // The first file of each file system stays open: the flush goes through it,
+                // and it reports any write-back error since it was opened.
+                fileSystems_.push_back({p.device_, p.fd_, false});
+                p.fd_ = -1;
+                kept = true;
+            }
+            fs = &fileSystems_.back();
         }
+        if (!kept && fs->perFile && ::fdatasync(p.fd_) != 0) e.error = QStringLiteral("flush: ") + systemError(errno);
         if (!kept) {
             const int closed = ::close(p.fd_);
             p.fd_ = -1;
@@ -267,6 +281,7 @@ bool Group::holds(dev_t device, ino_t inode) const { return targets_.contains({q
 bool Group::commit(qsizetype* failedTag, QString* error) {
     std::vector<std::pair<dev_t, QString>> flushFailures;
     for (const FileSystem& fs : fileSystems_) {
+        if (fs.perFile) continue;  // each file was flushed as it came
         if (::syncfs(fs.fd) != 0) flushFailures.emplace_back(fs.device, systemError(errno));
         ::close(fs.fd);
     }

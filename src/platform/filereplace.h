@@ -111,7 +111,8 @@ private:
     std::vector<Entry> entries_;
     struct FileSystem {
         dev_t device;
-        int fd;  // a file open on it, for the flush
+        int fd;         // a file open on it, for the flush (-1: flushed file by file)
+        bool perFile;   // a flush of the whole file system does not reach the disk there
     };
     std::vector<FileSystem> fileSystems_;
     QSet<std::pair<quint64, quint64>> targets_;  // identities of the existing targets
