@@ -24,18 +24,20 @@ mkdir -p "$work"
 trap 'rm -f "$work"/*.txt "$work"/*.out "$work"/*.tsv "$work"/*.pl "$work"/time.log' EXIT
 
 # ---- Generated files ----------------------------------------------------------------------
+# The words of the generated text and of the rules.
+export ORV_WORDS="le la les de des du un une et en dans pour que qui sur avec par plus pas ce cette
+  il elle ils nous vous on se sa son ses leur mais ou donc car ne au aux tout tous
+  fichier texte ligne encodage conversion page mot chose temps jour monde vie main
+  homme femme enfant pays ville maison porte table livre lettre nom point part fois
+  grand petit bon beau nouveau premier dernier long autre seul jeune vieux blanc noir
+  faire dire voir savoir pouvoir vouloir venir prendre donner parler trouver passer
+  été déjà où très après même être année français garçon Noël naïve œuvre"
 # French-like prose, lines of about 70 characters, LF endings; about 3 % of the bytes are
 # not ASCII (accented letters, œ), as in real French text.
 gen_latin() {  # bytes of UTF-8 text
   perl -CO -e '
     use utf8;
-    my @w = qw(le la les de des du un une et en dans pour que qui sur avec par plus pas ce cette
-               il elle ils nous vous on se sa son ses leur mais ou donc car ne au aux tout tous
-               fichier texte ligne encodage conversion page mot chose temps jour monde vie main
-               homme femme enfant pays ville maison porte table livre lettre nom point part fois
-               grand petit bon beau nouveau premier dernier long autre seul jeune vieux blanc noir
-               faire dire voir savoir pouvoir vouloir venir prendre donner parler trouver passer
-               été déjà où très après même être année français garçon Noël naïve œuvre);
+    my $ws = $ENV{ORV_WORDS}; utf8::decode($ws); my @w = split " ", $ws;
     my ($n, $len, $line) = (shift, 0, "");
     srand(11);
     while ($len < $n) {
@@ -56,13 +58,7 @@ gen_latin $((rules_mb * 1024 * 1024)) > "$work/rules-in.txt"
 # searches two words run together, mostly absent from the text.
 perl -CO -e '
   use utf8;
-  my @w = grep { length($_) >= 4 } qw(le la les de des du un une et en dans pour que qui sur avec par plus pas ce cette
-             il elle ils nous vous on se sa son ses leur mais ou donc car ne au aux tout tous
-             fichier texte ligne encodage conversion page mot chose temps jour monde vie main
-             homme femme enfant pays ville maison porte table livre lettre nom point part fois
-             grand petit bon beau nouveau premier dernier long autre seul jeune vieux blanc noir
-             faire dire voir savoir pouvoir vouloir venir prendre donner parler trouver passer
-             été déjà où très après même être année français garçon Noël naïve œuvre);
+  my $ws = $ENV{ORV_WORDS}; utf8::decode($ws); my @w = grep { length($_) >= 4 } split " ", $ws;
   srand(5);
   for my $i (1 .. shift) {
     my $s = $w[int(rand(@w))];

@@ -53,31 +53,26 @@ Rules::CheckQuestions keepEverything() {
     return q;
 }
 
+// Arguments: rule count, whether the list has findings, whether the check asks its
+// questions.
 void BM_Check(benchmark::State& state) {
     const List base = makeList(int(state.range(0)), state.range(1) != 0);
     const Rules::CheckQuestions q = keepEverything();
+    const bool questions = state.range(2) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         List l = base;
         state.ResumeTiming();
         benchmark::DoNotOptimize(
-            Rules::checkRuleList(l.drap, l.rech, l.repl, int(l.drap.size()) - 1, true, q));
+            Rules::checkRuleList(l.drap, l.rech, l.repl, int(l.drap.size()) - 1, questions, q));
     }
 }
-BENCHMARK(BM_Check)->Args({1000, 0})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
-
-void BM_CheckWithoutQuestions(benchmark::State& state) {
-    const List base = makeList(int(state.range(0)), true);
-    const Rules::CheckQuestions q = keepEverything();
-    for (auto _ : state) {
-        state.PauseTiming();
-        List l = base;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(
-            Rules::checkRuleList(l.drap, l.rech, l.repl, int(l.drap.size()) - 1, false, q));
-    }
-}
-BENCHMARK(BM_CheckWithoutQuestions)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Check)
+    ->Args({1000, 0, 1})
+    ->Args({10000, 0, 1})
+    ->Args({10000, 1, 1})
+    ->Args({10000, 1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Nesting(benchmark::State& state) {
     const List l = makeList(int(state.range(0)), false);

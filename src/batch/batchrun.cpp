@@ -85,8 +85,8 @@ private:
         try {
             ok = group_.commit(&failed);
         } catch (...) {
-            // The group is left as it was: its files are cancelled when it goes.
-            failed = -1;
+            // failed names the first file not put in place; the group cancels the rest when
+            // it goes, and the files already in place are not converted a second time.
         }
         if (ok) return true;
         report(Issue::WriteFailed, failed >= 0 ? failed : 0);
@@ -104,7 +104,6 @@ private:
 Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     const InterfaceTh& th = job_.th;
     const bool force = job_.force;
-    const std::atomic<bool>& stop = stop_;
     EncText text;
     Engine::FileDates dates;
     reading = true;
@@ -116,11 +115,10 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
         if (Engine::LireFichier(path, th.ThEncodSrc, text, dates)) return Issue::ReadFailed;
     }
     reading = false;
-    Result& r = r_;
-    r.haveDates = true;
-    r.dates = dates;
+    r_.haveDates = true;
+    r_.dates = dates;
     reached(Point::Read, i);
-    if (stop) return Issue::Stopped;
+    if (stop_) return Issue::Stopped;
 
     const TextEncoding& src = th.ThEncodSrc;
     const bool empty = text.bytes.isEmpty();

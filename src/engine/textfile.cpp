@@ -87,14 +87,15 @@ bool LireFichier(const QString& path, const TextEncoding& src, EncText& text, Fi
 
 namespace {
 
-// Line (from 1) of the UTF-16 index in text; CR LF, LF and CR each end a line.
-int lineOf(const QString& text, qsizetype index) {
-    int line = 1;
-    for (qsizetype i = 0; i < index && i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text.at(i + 1) == u'\n'))) ++line;
-    }
-    return line;
+// Line endings in t[0..upTo): CR LF, LF and CR each count once; a CR at upTo - 1 followed by
+// an LF at upTo is the first half of a CR LF, not an ending yet.
+int lineBreaks(QStringView t, qsizetype upTo) {
+    upTo = std::min(upTo, t.size());
+    if (upTo <= 0) return 0;
+    const char16_t* p = t.utf16();
+    qsizetype lines = TextSearch::countLineBreaks(p, upTo);
+    if (upTo < t.size() && p[upTo - 1] == u'\r' && p[upTo] == u'\n') --lines;
+    return int(lines);
 }
 
 // The report of a character that cannot be written: the one at index in text, a piece that
@@ -159,7 +160,7 @@ bool SauvFichier(const QString& path, const QString& text, const TextEncoding& d
         const qsizetype r = dest.encodeTo(text, [&f](const char* p, qsizetype n) { return f.write(p, n); });
         if (r >= 0) {
             f.cancel();
-            unrepresentable(why, text, r, 0, lineOf(text, r));
+            unrepresentable(why, text, r, 0, 1 + lineBreaks(text, r));
             return true;
         }
         if (r != -1) {
@@ -224,17 +225,6 @@ void withEndings(QString& out, QStringView in, const QString& eol) {
     const qsizetype k = TextSearch::copyWithEndings(in.utf16(), in.size(), QStringView(eol).utf16(), eol.size(),
                                                     reinterpret_cast<char16_t*>(out.data()));
     out.resize(k);
-}
-
-// Line endings in t[0..upTo): CR LF, LF and CR each count once; a CR at upTo - 1 followed by
-// an LF at upTo is the first half of a CR LF, not an ending yet.
-int lineBreaks(QStringView t, qsizetype upTo) {
-    upTo = std::min(upTo, t.size());
-    if (upTo <= 0) return 0;
-    const char16_t* p = t.utf16();
-    qsizetype lines = TextSearch::countLineBreaks(p, upTo);
-    if (upTo < t.size() && p[upTo - 1] == u'\r' && p[upTo] == u'\n') --lines;
-    return int(lines);
 }
 
 }  // namespace

@@ -279,6 +279,9 @@ bool Group::full() const { return entries_.size() >= kGroupFiles || bytes_ >= kG
 bool Group::holds(dev_t device, ino_t inode) const { return targets_.contains({quint64(device), quint64(inode)}); }
 
 bool Group::commit(qsizetype* failedTag, QString* error) {
+    // *failedTag always names the first replacement not yet in place, so that it is right
+    // even should this throw (out of memory) half-way.
+    if (failedTag && !entries_.empty()) *failedTag = entries_.front().tag;
     std::vector<std::pair<dev_t, QString>> flushFailures;
     for (const FileSystem& fs : fileSystems_) {
         if (fs.perFile) continue;  // each file was flushed as it came
@@ -297,6 +300,7 @@ bool Group::commit(qsizetype* failedTag, QString* error) {
             e.pending.cancel();
             continue;
         }
+        if (failedTag) *failedTag = e.tag;
         QString why = e.error;
         for (const auto& f : flushFailures)
             if (why.isEmpty() && f.first == e.pending.device_) why = QStringLiteral("flush: ") + f.second;
@@ -304,7 +308,6 @@ bool Group::commit(qsizetype* failedTag, QString* error) {
         if (why.isEmpty()) continue;
         e.pending.cancel();
         ok = false;
-        if (failedTag) *failedTag = e.tag;
         if (error) *error = why;
     }
     return ok;

@@ -99,7 +99,8 @@ public:
     // Flushes everything added and renames it over the targets, in the order added. On a
     // failure: returns false, *failedTag is the tag of the first replacement not put in place,
     // *error the system's explanation; the replacements before it are in place, it and those
-    // after it are cancelled. The group is empty afterwards either way.
+    // after it are cancelled. The group is empty afterwards either way. Should it throw,
+    // *failedTag still names the first replacement not in place.
     bool commit(qsizetype* failedTag = nullptr, QString* error = nullptr);
 
 private:
