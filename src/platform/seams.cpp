@@ -145,21 +145,29 @@ void messageBox(const QString& text) {
     box.exec();
 }
 
+namespace {
+
+// Under test: the file dialog is recorded and answered with the next scripted path (none
+// when the script is empty, as a cancelled dialog).
+QString scriptedFileAnswer(DialogKind kind, const QString& title, const QString& path, const QStringList& filter) {
+    DialogRecord r;
+    r.kind = kind;
+    r.title = title;
+    r.path = path;
+    r.filter = filter;
+    record(r);
+    QMutexLocker l(&mutex());
+    if (st().fileAnswers.empty()) return QString();
+    QString a = st().fileAnswers.front();
+    st().fileAnswers.pop_front();
+    return a;
+}
+
+}  // namespace
+
 QString openFileDialog(QWidget* owner, const QString& title, const QStringList& extensions,
                        const QString& initial) {
-    if (testMode()) {
-        DialogRecord r;
-        r.kind = DialogKind::Open;
-        r.title = title;
-        r.path = initial;
-        r.filter = extensions;
-        record(r);
-        QMutexLocker l(&mutex());
-        if (st().fileAnswers.empty()) return QString();
-        QString a = st().fileAnswers.front();
-        st().fileAnswers.pop_front();
-        return a;
-    }
+    if (testMode()) return scriptedFileAnswer(DialogKind::Open, title, initial, extensions);
     return QFileDialog::getOpenFileName(owner, title, initial, filterText(extensions));
 }
 
@@ -167,19 +175,7 @@ QString saveFileDialog(QWidget* owner, const QString& title, const QStringList& 
                        const QString& initialDir, const QString& suggestedName) {
     const QString start = initialDir.isEmpty() ? suggestedName
                                                : initialDir + QLatin1Char('/') + suggestedName;
-    if (testMode()) {
-        DialogRecord r;
-        r.kind = DialogKind::Save;
-        r.title = title;
-        r.path = start;
-        r.filter = extensions;
-        record(r);
-        QMutexLocker l(&mutex());
-        if (st().fileAnswers.empty()) return QString();
-        QString a = st().fileAnswers.front();
-        st().fileAnswers.pop_front();
-        return a;
-    }
+    if (testMode()) return scriptedFileAnswer(DialogKind::Save, title, start, extensions);
     // The program asks its own "replace?" questions and deletes the target itself.
     return QFileDialog::getSaveFileName(owner, title, start, filterText(extensions), nullptr,
                                         QFileDialog::DontConfirmOverwrite);
