@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <sys/types.h>
+#include <time.h>
 
 #include "platform/textencoding.h"
 #include "settings/interfaceth.h"
@@ -96,6 +97,12 @@ struct FileDates {
     ino_t inode = 0;
     mode_t mode = 0;
     QString path;
+    // The rest of the identity of the file read, to the nanosecond: a file whose size or
+    // times differ when it is about to be replaced was changed by someone else meanwhile.
+    // mtime is also the modification date restored exactly when the dates are kept.
+    qint64 size = -1;
+    struct timespec mtime {};
+    struct timespec ctime {};
 };
 
 // Reads a whole regular file (a symbolic link to one is followed) into text, tagged with

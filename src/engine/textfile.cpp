@@ -78,6 +78,9 @@ bool LireFichier(const QString& path, const TextEncoding& src, EncText& text, Fi
         dates.inode = sx.stx_ino;
         dates.mode = sx.stx_mode;
         dates.path = link ? QString() : path;
+        dates.size = qint64(sx.stx_size);
+        dates.mtime = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+        dates.ctime = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
         return false;
     } catch (const std::bad_alloc&) {
         text.bytes.clear();
