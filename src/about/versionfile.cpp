@@ -31,6 +31,15 @@ QString UrlHistorique(const QString& urlFichier) {
     return urlFichier.chopped(6) + QStringLiteral("_AffV.html");
 }
 
+QString SansBidi(QString texte) {
+    texte.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F ||
+               u == 0x061C;
+    });
+    return texte;
+}
+
 bool UrlWebSure(const QString& url) {
     const QUrl u(url, QUrl::StrictMode);
     return u.isValid() && u.scheme() == QLatin1String("https") && !u.host().isEmpty();

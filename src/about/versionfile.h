@@ -31,6 +31,11 @@ Evaluation Evaluer(const QString& texte, const QString& versionCourante);
 // "_AffV.html"; empty when the URL is shorter than that.
 QString UrlHistorique(const QString& urlFichier);
 
+// The text without the characters that change the direction of the text around them
+// (embeddings, overrides, isolates, marks): a downloaded text must not reorder what the
+// dialog shows around it.
+QString SansBidi(QString texte);
+
 // The URL when it may be opened in the browser: https with a host, nothing else.
 bool UrlWebSure(const QString& url);
 

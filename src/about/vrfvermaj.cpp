@@ -1,6 +1,10 @@
 #include "about/vrfvermaj.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QUrl>
+#include <QWidget>
+#include <algorithm>
 
 #include "about/versionfile.h"
 #include "app/fncts.h"
@@ -11,10 +15,61 @@ namespace Fncts {
 namespace {
 
 const QString kEndOfLine = QStringLiteral("\r\n");
+const QChar kLF = QLatin1Char('\n');
 
 // Pages named by downloaded text reach the browser only as https addresses.
 void ouvrirPage(const QString& url) {
     if (VersionFile::UrlWebSure(url)) Plat::openUrl(QUrl(url, QUrl::StrictMode));
+}
+
+// The informative text of a message box wraps at about this width: half the screen, at most
+// 500 pixels, less the icon and the margins.
+int largeurNotes(const QSize& ecran) { return std::max(50, std::min(ecran.width() / 2, 500) - 100); }
+
+// Words wider than the wrap width would widen the dialog past the screen instead of wrapping:
+// they are broken where they reach it.
+QString couperMots(const QString& ligne, const QFontMetrics& fm, int largeur) {
+    QString out;
+    out.reserve(ligne.size());
+    int mot = 0;  // width of the word being copied
+    for (const QChar c : ligne) {
+        if (c.isSpace()) {
+            mot = 0;
+        } else {
+            const int l = fm.horizontalAdvance(c);
+            if (mot > 0 && mot + l > largeur) {
+                out += kLF;
+                mot = 0;
+            }
+            mot += l;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// At most half a screen of notes, so that the message and the buttons always stay on the
+// screen; the cut is marked with "…".
+QString notesVisibles(const QString& notes) {
+    const QSize ecran = Plat::screenSize();
+    if (ecran.isEmpty()) return notes;
+    const QFontMetrics fm(QApplication::font());
+    const int largeur = largeurNotes(ecran);
+    const int hauteurMax = std::max(fm.lineSpacing(), ecran.height() / 2);
+    const auto hauteur = [&](const QString& t) {
+        return fm.boundingRect(QRect(0, 0, largeur, QWIDGETSIZE_MAX), Qt::TextWordWrap, t).height();
+    };
+    const QString texte = couperMots(notes, fm, largeur);
+    if (hauteur(texte) <= hauteurMax) return texte;
+    const QString coupe = QStringLiteral("\u2026");
+    // The longest start that still fits with the mark after it.
+    qsizetype bas = 0, haut = texte.size();
+    while (bas < haut) {
+        const qsizetype milieu = bas + (haut - bas + 1) / 2;
+        if (hauteur(texte.left(milieu) + coupe) <= hauteurMax) bas = milieu;
+        else haut = milieu - 1;
+    }
+    return texte.left(bas) + coupe;
 }
 
 // The end state holds whatever happens on the way (a page that fails to open included).
@@ -43,8 +98,8 @@ bool VrfVerMaJ(const QString& version, const QString& txtAJour, const QString& t
         case VersionFile::Issue::Echec:
             if (toutSignaler) {
                 BeepNbT(1);
-                MyDialogBox(txtImpo, QStringLiteral("Server Error ") + e.texte, btnOk, QString(), QString(), 1,
-                            nullptr);
+                MyDialogBox(txtImpo, QStringLiteral("Server Error ") + VersionFile::SansBidi(e.texte), btnOk,
+                            QString(), QString(), 1, nullptr);
             }
             break;
         case VersionFile::Issue::PasVersion:
@@ -55,15 +110,18 @@ bool VrfVerMaJ(const QString& version, const QString& txtAJour, const QString& t
             break;
         case VersionFile::Issue::AutreVersion: {
             if (!toutSignaler) BeepNbT(1);
-            const int r = MyDialogBox(txtNouv, e.ligneVersion + kEndOfLine + e.notes, btnSiteWeb, btnFermer,
-                                      btnHisto, 0, nullptr);
+            const int r = MyDialogBox(txtNouv,
+                                      VersionFile::SansBidi(e.ligneVersion) + kEndOfLine +
+                                          notesVisibles(VersionFile::SansBidi(e.notes)),
+                                      btnSiteWeb, btnFermer, btnHisto, 0, nullptr);
             if (r == 1) ouvrirPage(e.ligneWeb);
             else if (r == 3) ouvrirPage(e.urlHisto);
             break;
         }
         case VersionFile::Issue::MemeVersion:
             if (toutSignaler) {
-                const int r = MyDialogBox(txtAJour, e.ligneVersion, btnOk, btnHisto, QString(), 0, nullptr);
+                const int r = MyDialogBox(txtAJour, VersionFile::SansBidi(e.ligneVersion), btnOk, btnHisto,
+                                          QString(), 0, nullptr);
                 if (r == 2) ouvrirPage(e.urlHisto);
             }
             break;

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 #include "about/versionfile.h"
 #include "app/app.h"
@@ -80,11 +81,22 @@ QLabel* etiquette(QWidget* parent, const char* name, Qt::Alignment align) {
     return l;
 }
 
-QLabel* lien(QWidget* parent, const char* name, const QString& texte, Qt::Alignment align) {
+// The design size (12 pixels high) is too small for a 10-point underlined text in this
+// platform's fonts: the label takes the height its text and underline need, and the width
+// of its text, growing away from the side it is aligned on.
+QLabel* lien(QWidget* parent, const char* name, const QString& texte, Qt::Alignment align, QRect place) {
     QLabel* l = etiquette(parent, name, align);
     couleurTexte(l, kBleu);
     l->setText(texte);
     police(l, 10, false, true);
+    const QMargins m = l->contentsMargins();
+    const int largeur = l->fontMetrics().horizontalAdvance(texte) + m.left() + m.right() + 1;
+    if (largeur > place.width()) {
+        if (align & Qt::AlignRight) place.setLeft(place.right() - largeur + 1);
+        else place.setWidth(largeur);
+    }
+    l->setGeometry(place);
+    l->resize(l->width(), std::max(l->height(), Fncts::HauteurTexte(l)));
     return l;
 }
 
@@ -192,15 +204,11 @@ void WinInfos::CreateControls0() {
     police(StaticTextNomProg, 16, true, false);
     StaticTextNomProg->setGeometry(111, 139, 208, 36);
 
-    Web2 = lien(this, "Web2", kWeb2, Qt::AlignLeft);
-    Web2->setGeometry(20, 375, 190, 12);
-    Web1 = lien(this, "Web1", kWeb1, Qt::AlignLeft);
-    Web1->setGeometry(20, 390, 190, 12);
+    Web2 = lien(this, "Web2", kWeb2, Qt::AlignLeft, QRect(20, 375, 190, 12));
+    Web1 = lien(this, "Web1", kWeb1, Qt::AlignLeft, QRect(20, 390, 190, 12));
     Web1->setVisible(false);
-    Email2 = lien(this, "Email2", kEmail2, Qt::AlignRight);
-    Email2->setGeometry(250, 375, 160, 12);
-    Email1 = lien(this, "Email1", kEmail1, Qt::AlignRight);
-    Email1->setGeometry(250, 390, 160, 12);
+    Email2 = lien(this, "Email2", kEmail2, Qt::AlignRight, QRect(250, 375, 160, 12));
+    Email1 = lien(this, "Email1", kEmail1, Qt::AlignRight, QRect(250, 390, 160, 12));
     Email1->setVisible(false);
 
     BevButtDon = bouton(this, "BevButtDon", Localisation::Btn_FaireDon());

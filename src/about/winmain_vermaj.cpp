@@ -14,12 +14,25 @@
 
 namespace {
 
-// Qt reports HTTP error statuses as content (2xx codes) or server (4xx codes) errors; the
-// body of such an answer is evaluated like any other.
+// An answer that carries an HTTP status is content, whatever error Qt derives from that
+// status (400, 407, 418 and the rest): its body goes to the evaluation like any other. Only
+// a transfer that was aborted (time-out, size cap) or failed in TLS or in a redirect is a
+// transport failure even when a status came with it.
 bool reponseHttp(const QNetworkReply* r) {
     if (!r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
-    const int e = int(r->error());
-    return e == QNetworkReply::NoError || (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
+    switch (r->error()) {
+        case QNetworkReply::OperationCanceledError:
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::SslHandshakeFailedError:
+        case QNetworkReply::TooManyRedirectsError:
+        case QNetworkReply::InsecureRedirectError:
+            return false;
+        default:
+            break;
+    }
+    // A redirect that was not followed to its end.
+    return r->error() == QNetworkReply::NoError ||
+           !r->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,12 +10,16 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QWindow>
+#include <algorithm>
+#include <limits>
 
 #include "app/fncts.h"
 #include "mainwindow/labblockui.h"
 #include "platform/seams.h"
+#include "rules/listboxcells.h"
 
 namespace {
 
@@ -171,6 +176,71 @@ void DecPosCtrl(QWidget* window) {
     }
 }
 
+namespace {
+
+template <class T>
+void editText(T* w, Edit what) {
+    switch (what) {
+        case Edit::Undo: w->undo(); break;
+        case Edit::Cut: w->cut(); break;
+        case Edit::Copy: w->copy(); break;
+        case Edit::Paste: w->paste(); break;
+        case Edit::Clear: w->textCursor().removeSelectedText(); break;
+        case Edit::SelectAll: w->selectAll(); break;
+    }
+}
+
+void editLine(QLineEdit* w, Edit what) {
+    switch (what) {
+        case Edit::Undo: w->undo(); break;
+        case Edit::Cut: w->cut(); break;
+        case Edit::Copy: w->copy(); break;
+        case Edit::Paste: w->paste(); break;
+        case Edit::Clear: w->del(); break;
+        case Edit::SelectAll: w->selectAll(); break;
+    }
+}
+
+// The rows are copied as the list shows them: search, TAB, replacement.
+void editRules(QTableWidget* w, Edit what) {
+    if (what == Edit::SelectAll) w->selectAll();
+    else if (what == Edit::Copy) QGuiApplication::clipboard()->setText(RuleCells::selectedRowsText(w));
+}
+
+}  // namespace
+
+void EditFocused(Edit what) {
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return;
+    const bool changes = what != Edit::Copy && what != Edit::SelectAll;
+    // Some of Qt's own edit calls (clearing a selection, undo, a line's cut and paste) do
+    // not look at the read-only flag themselves.
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        if (!(changes && line->isReadOnly())) editLine(line, what);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        if (!(changes && plain->isReadOnly())) editText(plain, what);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+        if (!(changes && rich->isReadOnly())) editText(rich, what);
+    } else if (auto* box = qobject_cast<QTableWidget*>(w)) {
+        editRules(box, what);
+    }
+}
+
+void SansLimiteDeLongueur(QLineEdit* field) { field->setMaxLength(std::numeric_limits<int>::max()); }
+
+int HauteurTexte(const QLabel* label) {
+    const QMargins m = label->contentsMargins();
+    const int largeur = std::max(1, label->width() - m.left() - m.right());
+    const QFontMetrics fm(label->font());
+    const int drapeaux = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+    int hauteur = fm.boundingRect(QRect(0, 0, largeur, QWIDGETSIZE_MAX), drapeaux, label->text()).height();
+    // The underline of the last line may lie below its descent.
+    if (label->font().underline()) {
+        const int dessous = fm.ascent() + fm.underlinePos() + fm.lineWidth() + 1;
+        hauteur += std::max(0, dessous - fm.height());
+    }
+    return hauteur + m.top() + m.bottom();
+}
 
 void LabBlockUIOpening(QWidget* window, QList<QLabel*>& set, QLabel* label,
                        const std::function<void(QLabel*)>& onOpening) {

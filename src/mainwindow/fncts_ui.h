@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace Fncts {
@@ -47,5 +48,19 @@ void CtrlFenetrOuv(const QList<QWidget*>& windows);
 
 // Moves sliders 2 pixels and progress bars 3 pixels down from where they are.
 void DecPosCtrl(QWidget* window);
+
+// The standard Edit commands, on the control that has the keyboard focus: a text field or
+// area, or the rule list box (select all, copy). A read-only control is never changed.
+enum class Edit { Undo, Cut, Copy, Paste, Clear, SelectAll };
+void EditFocused(Edit what);
+
+// Rule texts and placeholders have no length limit of their own: the field takes as much as
+// a line edit can hold, instead of Qt's default 32,767 characters, which it would cut silently.
+void SansLimiteDeLongueur(QLineEdit* field);
+
+// The height a label needs to show its whole text at its present width in its own font:
+// every wrapped line, descenders, and the underline of an underlined font. Design heights
+// were set for another platform's fonts; this one's may need more.
+int HauteurTexte(const QLabel* label);
 
 }  // namespace Fncts

@@ -16,6 +16,7 @@
 
 #include "app/localisation.h"
 #include "mainwindow/canvas.h"
+#include "mainwindow/fncts_ui.h"
 #include "mainwindow/labblockui.h"
 #include "mainwindow/winmain.h"
 
@@ -36,10 +37,14 @@ void texteNoir(QWidget* w) {
     w->setPalette(pal);
 }
 
+// Only the usable states are forced: a disabled field keeps the style's colours, so that it
+// looks disabled during a batch or a cell edit.
 void fondBlancTexteNoir(QWidget* w) {
     QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, kBlanc);
-    pal.setColor(QPalette::Text, kNoir);
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::Base, kBlanc);
+        pal.setColor(g, QPalette::Text, kNoir);
+    }
     w->setPalette(pal);
 }
 
@@ -278,10 +283,12 @@ void WinMain::CreateControls1() {
 
     TextFieldTxtEoF = nommer(new QLineEdit(c), "TextFieldTxtEoF");
     fondBlancTexteNoir(TextFieldTxtEoF);
+    Fncts::SansLimiteDeLongueur(TextFieldTxtEoF);
     Dessiner(TextFieldTxtEoF, 86, 526, 70, 22, VG | VB);
 
     TextFieldTxtTab = nommer(new QLineEdit(c), "TextFieldTxtTab");
     fondBlancTexteNoir(TextFieldTxtTab);
+    Fncts::SansLimiteDeLongueur(TextFieldTxtTab);
     Dessiner(TextFieldTxtTab, 160, 526, 70, 22, VG | VB);
 
     StTextTxtEoF = etiquette(c, "StTextTxtEoF");

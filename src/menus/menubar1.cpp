@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/fncts.h"
 #include "app/localisation.h"
+#include "mainwindow/fncts_ui.h"
 
 namespace {
 
@@ -53,39 +54,6 @@ void runCommand(const QString& name) {
                              QString::fromLocal8Bit(e.what()));
     } catch (...) {
         Fncts::InternalError(QStringLiteral("Menu ") + name + QStringLiteral(", unknown exception"));
-    }
-}
-
-// The standard edit items act on the text control that has the keyboard focus.
-enum class Edit { Undo, Cut, Copy, Paste, Clear, SelectAll };
-
-template <class T>
-void editText(T* w, Edit what) {
-    switch (what) {
-        case Edit::Undo: w->undo(); break;
-        case Edit::Cut: w->cut(); break;
-        case Edit::Copy: w->copy(); break;
-        case Edit::Paste: w->paste(); break;
-        case Edit::Clear: w->textCursor().removeSelectedText(); break;
-        case Edit::SelectAll: w->selectAll(); break;
-    }
-}
-
-void editFocused(Edit what) {
-    QWidget* w = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(w)) {
-        switch (what) {
-            case Edit::Undo: line->undo(); break;
-            case Edit::Cut: line->cut(); break;
-            case Edit::Copy: line->copy(); break;
-            case Edit::Paste: line->paste(); break;
-            case Edit::Clear: line->del(); break;
-            case Edit::SelectAll: line->selectAll(); break;
-        }
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-        editText(plain, what);
-    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
-        editText(rich, what);
     }
 }
 
@@ -199,20 +167,20 @@ void MenuBar1::Untitled1() {
         const char* name;
         QString text;
         const QString* shortcut;
-        Edit what;
+        Fncts::Edit what;
     } edits[] = {
-        {"EditUndo", QStringLiteral("&Undo"), &ctrlZ, Edit::Undo},
-        {"EditCut", Localisation::Menu_EditCut(), &ctrlX, Edit::Cut},
-        {"EditCopy", Localisation::Menu_EditCopy(), &ctrlC, Edit::Copy},
-        {"EditPaste", Localisation::Menu_EditPaste(), &ctrlV, Edit::Paste},
-        {"EditClear", Localisation::Menu_EditClear(), &none, Edit::Clear},
-        {"EditSelectAll", Localisation::Menu_EditSelectAll(), &ctrlA, Edit::SelectAll},
+        {"EditUndo", QStringLiteral("&Undo"), &ctrlZ, Fncts::Edit::Undo},
+        {"EditCut", Localisation::Menu_EditCut(), &ctrlX, Fncts::Edit::Cut},
+        {"EditCopy", Localisation::Menu_EditCopy(), &ctrlC, Fncts::Edit::Copy},
+        {"EditPaste", Localisation::Menu_EditPaste(), &ctrlV, Fncts::Edit::Paste},
+        {"EditClear", Localisation::Menu_EditClear(), &none, Fncts::Edit::Clear},
+        {"EditSelectAll", Localisation::Menu_EditSelectAll(), &ctrlA, Fncts::Edit::SelectAll},
     };
     for (const auto& e : edits) {
         QAction* item = addEntry(m, QString::fromLatin1(e.name), e.text, true, e.shortcut);
-        const Edit what = e.what;
-        connect(item, &QAction::triggered, this, [what] { editFocused(what); });
-        if (what == Edit::Undo)
+        const Fncts::Edit what = e.what;
+        connect(item, &QAction::triggered, this, [what] { Fncts::EditFocused(what); });
+        if (what == Fncts::Edit::Undo)
             addEntry(m, QStringLiteral("UntitledSeparator3"), kSeparator, true, nullptr);
     }
     addEntry(m, QStringLiteral("UntitledSeparator1"), kSeparator, true, nullptr);

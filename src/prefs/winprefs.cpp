@@ -169,6 +169,18 @@ void WinPrefs::CreateControls0() {
                                 PushButtAnnuler,    PushButtOk,         CheckBoxAffHlpTg, SliderVol,
                                 CheckBoxNomEncod};
     for (qsizetype i = 1; i < ordre.size(); ++i) setTabOrder(ordre.at(i - 1), ordre.at(i));
+
+    // The note's design height holds its lines only in the design's font: it takes what this
+    // platform's font needs, and what lies under it, the dialog's bottom included, moves down.
+    const int ecart = Fncts::HauteurTexte(StTextPref1) - StTextPref1->height();
+    if (ecart > 0) {
+        const int bas = StTextPref1->geometry().bottom();
+        for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (c->y() > bas) c->move(c->x(), c->y() + ecart);
+        }
+        StTextPref1->resize(StTextPref1->width(), StTextPref1->height() + ecart);
+        setFixedSize(kLargeur, kHauteur + ecart);
+    }
 }
 
 void WinPrefs::Event_Opening() {
@@ -182,7 +194,7 @@ void WinPrefs::Event_Opening() {
         double x = (m->width() - kLargeur) / 2.0 + g.x();
         x = std::max(0.0, x);
         x = std::min(x, d - kLargeur);
-        setGeometry(int(std::trunc(x)), top, kLargeur, kHauteur);
+        setGeometry(int(std::trunc(x)), top, kLargeur, height());
     }
 
     DrapMovableModal = true;

@@ -68,4 +68,13 @@ void setRowSelected(QTableWidget* box, int row, bool selected) {
         (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
+QString selectedRowsText(const QTableWidget* box) {
+    QStringList lignes;
+    for (int row = 0; row < box->rowCount(); ++row) {
+        if (rowSelected(box, row))
+            lignes.append(textAt(box, row, 1) + QLatin1Char('\t') + textAt(box, row, 2));
+    }
+    return lignes.join(QLatin1Char('\n'));
+}
+
 }  // namespace RuleCells

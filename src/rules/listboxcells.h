@@ -18,5 +18,7 @@ void setTextAt(QTableWidget* box, int row, int column, const QString& text);
 int addRow(QTableWidget* box, bool on, const QString& search, const QString& replacement);
 bool rowSelected(const QTableWidget* box, int row);
 void setRowSelected(QTableWidget* box, int row, bool selected);
+// The selected rows, top to bottom, as text: search TAB replacement, one row per line (LF).
+QString selectedRowsText(const QTableWidget* box);
 
 }  // namespace RuleCells

@@ -27,10 +27,13 @@ bool placeholdersForward(const QList<bool>& drap, QStringList& rech, QStringList
         const QString s0 = rech[i];
         const QString r0 = repl[i];
         replaceAll(rech[i], eofPlaceholder, lineEnd);
+        // Only a line end put into the search text calls for a line-end conversion: a TAB
+        // placeholder alone must not switch the file's line endings.
+        const bool lineEndSearched = rech[i].compare(s0, Qt::CaseInsensitive) != 0;
         replaceAll(rech[i], tabPlaceholder, tab);
         replaceAll(repl[i], eofPlaceholder, lineEnd);
         replaceAll(repl[i], tabPlaceholder, tab);
-        if (noConversion && i < drap.size() && drap[i] && rech[i].compare(s0, Qt::CaseInsensitive) != 0 &&
+        if (noConversion && i < drap.size() && drap[i] && lineEndSearched &&
             repl[i].compare(r0, Qt::CaseInsensitive) == 0)
             alert = true;
     }

@@ -13,8 +13,8 @@ inline const QString kDefaultTabPlaceholder = QStringLiteral("#\u21E5#");
 
 // Forward pass on rows 1..n: the line-end placeholder becomes lineEnd, then the TAB
 // placeholder a TAB, both found in any letter case. Returns true when the line-end alert is
-// due: no line-end conversion is chosen and an enabled rule's search text changed while its
-// replacement did not. An empty placeholder is left alone, so the texts stay as they were.
+// due: no line-end conversion is chosen and an enabled rule's search text took a line end
+// while its replacement did not change. An empty placeholder is left alone, so the texts stay as they were.
 bool placeholdersForward(const QList<bool>& drap, QStringList& rech, QStringList& repl, int n,
                          const QString& eofPlaceholder, const QString& tabPlaceholder, const QString& lineEnd,
                          bool noConversion);

@@ -1,8 +1,10 @@
 #include "rules/rulecelldelegate.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 
+#include "mainwindow/fncts_ui.h"
 #include "mainwindow/winmain.h"
 #include "rules/rules_glue.h"
 
@@ -12,6 +14,7 @@ RuleCellDelegate::RuleCellDelegate(WinMain* window, QObject* parent)
 QWidget* RuleCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) Fncts::SansLimiteDeLongueur(line);
     editRow_ = index.row();
     editColumn_ = index.column();
     RulesGlue::guarded("ListBoxRechRempl_CellFocusReceived",

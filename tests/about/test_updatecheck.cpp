@@ -1,6 +1,9 @@
 // The update check: the answer paths from a local server to the stored text, the timer that
 // waits for an idle interface, and the dialogs of each outcome in both reporting modes.
+#include <QApplication>
+#include <QFontMetrics>
 #include <QNetworkReply>
+#include <QWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -99,12 +102,23 @@ private slots:
         QTest::newRow("version file") << http("200 OK", fichier) << QString::fromUtf8(fichier) << "";
         QTest::newRow("404 with a body") << http("404 Not Found", "<html>gone</html>") << "<html>gone</html>" << "";
         QTest::newRow("500 with a body") << http("500 Internal Server Error", "oops") << "oops" << "";
+        // Statuses that Qt files under other error kinds than the usual 4xx ones.
+        QTest::newRow("400 with a body") << http("400 Bad Request", "bad") << "bad" << "";
+        QTest::newRow("407 with a body")
+            << QByteArray("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                          "Content-Length: 5\r\nConnection: close\r\n\r\nproxy")
+            << "proxy" << "";
+        QTest::newRow("418 with a body") << http("418 I'm a teapot", "teapot") << "teapot" << "";
         QTest::newRow("invalid UTF-8 removed") << http("200 OK", "v.1\xff\xfe.2 \xc3\xa9") << "v.1.2 \u00e9" << "";
         QTest::newRow("oversize, announced")
             << http("200 OK", QByteArray(300'000, 'x')) << "" << QString::number(int(QNetworkReply::OperationCanceledError)) + " ";
         QTest::newRow("oversize, unannounced")
             << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") + QByteArray(300'000, 'x') << ""
             << QString::number(int(QNetworkReply::OperationCanceledError)) + " ";
+        QTest::newRow("redirect loop")
+            << QByteArray("HTTP/1.1 302 Found\r\nLocation: ") + kPath.toLatin1() +
+                   "\r\nContent-Length: 4\r\nConnection: close\r\n\r\nloop"
+            << "" << QString::number(int(QNetworkReply::TooManyRedirectsError)) + " ";
         QTest::newRow("closed without an answer") << QByteArray() << "" << QString::number(int(QNetworkReply::RemoteHostClosedError)) + " ";
     }
     void answers() {
@@ -262,6 +276,49 @@ private slots:
         QVERIFY(Fncts::AlertVerAjour);
         QVERIFY(Fncts::DrapMenu);
         QVERIFY(!w->TimerVerMaJ->isActive());
+    }
+
+    // A hostile version file cannot make the dialog taller or wider than the screen, nor turn
+    // the text around it with direction controls.
+    void hostileNotes_data() {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("debut");  // what the dialog shows first after the version line
+        QTest::addColumn<bool>("coupe");
+        QString lignes;
+        for (int i = 0; i < 3000; ++i) lignes += QStringLiteral("-- note %1\r\n").arg(i);
+        QTest::newRow("3,000 note lines") << lignes << "\u2022 note 0\n-- note 1\n" << true;
+        QTest::newRow("one 60,000-character word") << QString(60'000, u'w') << "www" << true;
+        QTest::newRow("a few notes") << "-- A -- B" << "\u2022 A\n\u2022 B" << false;
+        QTest::newRow("direction controls")
+            << QStringLiteral("-- \u202Etxt.exe\u202C \u2066a\u2069\u200E\u200F\u061C\u202A\u202B\u202D\u2067\u2068")
+            << "\u2022 txt.exe a" << false;
+    }
+    void hostileNotes() {
+        QFETCH(QString, notes);
+        QFETCH(QString, debut);
+        QFETCH(bool, coupe);
+        const QSize ecran(800, 600);
+        Plat::setFakeScreenSize(ecran);
+        Fncts::TexteVerMaJ = kUrl + "\r\nRelease Notes\r\nhttps://a.fr/dl\r\nv.1.6.0\u202E\r\n" + notes;
+        Plat::queueDialogAnswer(2);
+        w->TimerVerMaJ_Action();
+        QCOMPARE(Plat::dialogRecords().size(), 1);
+        const QString texte = Plat::dialogRecords().constFirst().message;
+        const QString tete = Localisation::Txt_Ver_Nouv() + kSep + "v.1.6.0\r\n";
+        QVERIFY(texte.startsWith(tete));
+        const QString montre = texte.mid(tete.size());
+        QVERIFY2(montre.startsWith(debut), qPrintable(montre.left(80)));
+        QCOMPARE(montre.endsWith(u'\u2026'), coupe);
+        for (const char16_t u : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x200E,
+                                 0x200F, 0x061C})
+            QVERIFY2(!texte.contains(QChar(u)), qPrintable(QString::number(u, 16)));
+        // Wrapped at the width of a message box on that screen, the whole text takes less
+        // than the screen's height and no more than its width.
+        const QFontMetrics fm(QApplication::font());
+        const QRect place = fm.boundingRect(QRect(0, 0, ecran.width() / 2, QWIDGETSIZE_MAX), Qt::TextWordWrap,
+                                            QString(texte).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QVERIFY2(place.height() < ecran.height() - 100, qPrintable(QString::number(place.height())));
+        QVERIFY(place.width() <= ecran.width() / 2);
     }
 
     // Busy: nothing is consumed and the caller is told to try again.

@@ -1,6 +1,7 @@
 // The About window: its controls and texts, its closing rule, its links and donation
 // buttons, its pictures, and the way the main window's opening shows it.
 #include <QLabel>
+#include <QStyle>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -89,8 +90,38 @@ private slots:
         ouvrir([&](WinInfos* w) {
             auto* c = w->findChild<QWidget*>(nom);
             QVERIFY(c);
-            QCOMPARE(c->geometry(), place);
+            if (qobject_cast<QLabel*>(c) && c->font().underline()) {
+                // A link is as large as its text needs, at least its design size, and keeps
+                // its top and the side it is aligned on.
+                QCOMPARE(c->y(), place.y());
+                if (static_cast<QLabel*>(c)->alignment() & Qt::AlignRight) QCOMPARE(c->geometry().right(), place.right());
+                else QCOMPARE(c->x(), place.x());
+                QVERIFY(c->width() >= place.width() && c->height() >= place.height());
+            } else {
+                QCOMPARE(c->geometry(), place);
+            }
             QCOMPARE(c->isVisible(), visible);
+        });
+    }
+
+    // Each link shows its whole text, descenders included, and its underline, in the font
+    // this platform gives it.
+    void linksShowTextAndUnderline() {
+        ouvrir([&](WinInfos* w) {
+            for (QLabel* l : {w->Web2, w->Web1, w->Email2, w->Email1}) {
+                const QFontMetrics fm(l->font());
+                const QRect dedans = l->contentsRect();
+                const QRect texte = QStyle::alignedRect(l->layoutDirection(), l->alignment(),
+                                                        fm.size(Qt::TextSingleLine, l->text()), dedans);
+                QVERIFY2(dedans.contains(texte), qPrintable(QStringLiteral("%1 %2x%3 in %4x%5").arg(l->objectName()).arg(texte.width()).arg(texte.height()).arg(dedans.width()).arg(dedans.height())));
+                const int souligne = texte.top() + fm.ascent() + fm.underlinePos();
+                QVERIFY2(souligne >= dedans.top() && souligne + fm.lineWidth() <= dedans.top() + dedans.height(),
+                         qPrintable(l->objectName()));
+                // The two rows stay apart from the donation buttons under them, and the web
+                // links from the mail links beside them.
+                QVERIFY(l->geometry().bottom() < w->BevButtDon->y());
+                QVERIFY(w->Web2->geometry().right() < w->Email2->x() && w->Web1->geometry().right() < w->Email1->x());
+            }
         });
     }
 

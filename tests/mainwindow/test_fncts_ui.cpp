@@ -2,14 +2,19 @@
 // check and the position nudge, on small windows made for each case.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QTimer>
+#include <functional>
+#include <utility>
 #include <memory>
 
 #include "app/fncts.h"
@@ -236,6 +241,61 @@ private slots:
         for (QWidget* c : ctrls) obtenus.append(c->y());
         QCOMPARE(obtenus, hauts);
         for (QWidget* c : ctrls) QCOMPARE(c->x(), 10);
+    }
+
+    // An edit command never changes a read-only text control (not even undo, which Qt's own
+    // calls allow there); an editable one is changed as asked.
+    void commandesDEdition_data() {
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<int>("commande");
+        QTest::addColumn<bool>("lectureSeule");
+        QTest::addColumn<QString>("attendu");
+        for (const char* g : {"QLineEdit", "QPlainTextEdit", "QTextEdit"}) {
+            for (const auto& [nom, c] : {std::pair{"undo", Fncts::Edit::Undo}, std::pair{"cut", Fncts::Edit::Cut},
+                                         std::pair{"paste", Fncts::Edit::Paste}, std::pair{"clear", Fncts::Edit::Clear}})
+                QTest::addRow("%s read-only, %s", g, nom) << g << int(c) << true << "abc";
+            QTest::addRow("%s editable, clear", g) << g << int(Fncts::Edit::Clear) << false << "";
+            QTest::addRow("%s editable, paste", g) << g << int(Fncts::Edit::Paste) << false << "collé";
+            QTest::addRow("%s editable, undo", g) << g << int(Fncts::Edit::Undo) << false << "ab";
+        }
+    }
+    void commandesDEdition() {
+        QFETCH(QString, genre);
+        QFETCH(int, commande);
+        QFETCH(bool, lectureSeule);
+        QFETCH(QString, attendu);
+        QWidget fenetre;
+        QWidget* champ = nullptr;
+        std::function<QString()> texte;
+        if (genre == u"QLineEdit") {
+            auto* l = new QLineEdit(QStringLiteral("ab"), &fenetre);
+            l->end(false);
+            l->insert(QStringLiteral("c"));
+            l->setReadOnly(lectureSeule);
+            champ = l;
+            texte = [l] { return l->text(); };
+        } else {
+            QTextEdit* riche = genre == u"QTextEdit" ? new QTextEdit(&fenetre) : nullptr;
+            QPlainTextEdit* simple = riche ? nullptr : new QPlainTextEdit(&fenetre);
+            champ = riche ? static_cast<QWidget*>(riche) : simple;
+            if (riche) riche->setPlainText(QStringLiteral("ab"));
+            else simple->setPlainText(QStringLiteral("ab"));
+            QTextCursor c = riche ? riche->textCursor() : simple->textCursor();
+            c.movePosition(QTextCursor::End);
+            c.insertText(QStringLiteral("c"));
+            if (riche) riche->setReadOnly(lectureSeule);
+            else simple->setReadOnly(lectureSeule);
+            texte = [riche, simple] { return riche ? riche->toPlainText() : simple->toPlainText(); };
+        }
+        fenetre.show();
+        fenetre.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fenetre));
+        champ->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), champ);
+        QGuiApplication::clipboard()->setText(QStringLiteral("collé"));
+        if (commande != int(Fncts::Edit::Undo)) Fncts::EditFocused(Fncts::Edit::SelectAll);
+        Fncts::EditFocused(Fncts::Edit(commande));
+        QCOMPARE(texte(), attendu);
     }
 };
 

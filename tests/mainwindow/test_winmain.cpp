@@ -307,8 +307,15 @@ private slots:
         }
         for (QWidget* c : {static_cast<QWidget*>(f.TextAreaFich), static_cast<QWidget*>(f.TextFieldTxtEoF),
                            static_cast<QWidget*>(f.TextFieldTxtTab)}) {
-            QCOMPARE(c->palette().color(QPalette::Base), QColor(Qt::white));
-            QCOMPARE(c->palette().color(QPalette::Text), QColor(Qt::black));
+            for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+                QCOMPARE(c->palette().color(g, QPalette::Base), QColor(Qt::white));
+                QCOMPARE(c->palette().color(g, QPalette::Text), QColor(Qt::black));
+            }
+            // Disabled, the fields look it: the style's colours, as on a field left as it is.
+            const QPalette style = QApplication::palette(c);
+            QCOMPARE(c->palette().color(QPalette::Disabled, QPalette::Text), style.color(QPalette::Disabled, QPalette::Text));
+            QCOMPARE(c->palette().color(QPalette::Disabled, QPalette::Base), style.color(QPalette::Disabled, QPalette::Base));
+            QVERIFY(style.color(QPalette::Disabled, QPalette::Text) != QColor(Qt::black));
         }
         QCOMPARE(f.LabBlockUI.value(0)->palette().color(QPalette::WindowText), QColor(Qt::red));
         QCOMPARE(f.StTextDeVers->text().size(), 205);

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -501,6 +502,63 @@ private slots:
             QCOMPARE(msgs[0].buttons.join(QString()), u"Ok"_s);
             QCOMPARE(msgs[0].icon, 0);
         }
+    }
+
+    // ---- The Edit commands ------------------------------------------------------------------
+
+    // Édition › Effacer and the other commands that change a text leave the read-only preview
+    // as it is, and its mark with it.
+    void editCommandsLeaveThePreview_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* n : {"EditClear", "EditCut", "EditPaste", "EditUndo"}) QTest::newRow(n) << QString::fromLatin1(n);
+    }
+    void editCommandsLeaveThePreview() {
+        QFETCH(QString, name);
+        regler(u"UTF8"_s, u"UTF8"_s, false, {});
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->TextAreaFich->setEnabled(true);
+        w->TextAreaFich->setPlainText(u"aperçu"_s);
+        w->StTextModif->setText(kDiff);
+        QGuiApplication::clipboard()->setText(u"collé"_s);
+        w->TextAreaFich->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->TextAreaFich));
+        QTest::keyClick(w->TextAreaFich, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w->TextAreaFich->textCursor().selectedText(), u"aperçu"_s);
+        MenuBar1::Item(name)->trigger();
+        QCOMPARE(w->TextAreaFich->toPlainText(), u"aperçu"_s);
+        QCOMPARE(w->StTextModif->text(), kDiff);
+        // Copying from it still works.
+        QTest::keyClick(w->TextAreaFich, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"aperçu"_s);
+    }
+
+    // In the rule list, Ctrl+A selects every row and Ctrl+C copies the selected rows: search,
+    // TAB, replacement, one row per line.
+    void ruleListSelectAllAndCopy() {
+        regler(u"UTF8"_s, u"UTF8"_s, true, {{u"a"_s, u"1"_s}, {u"ccc"_s, u"3"_s}});
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTableWidget* box = w->ListBoxRechRempl;
+        QVERIFY(box->isEnabled());
+        box->clearSelection();
+        box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        for (int r = 0; r < box->rowCount(); ++r) QVERIFY(RuleCells::rowSelected(box, r));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        const QString ligne0 = RuleCells::textAt(box, 0, 1) + u'\t' + RuleCells::textAt(box, 0, 2);
+        QCOMPARE(QGuiApplication::clipboard()->text(), ligne0 + u"\na\t1\nccc\t3"_s);
+
+        box->clearSelection();
+        RuleCells::setRowSelected(box, 2, true);
+        RuleCells::setRowSelected(box, 1, true);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"a\t1\nccc\t3"_s);
+        QCOMPARE(rech(), QStringList({u"a"_s, u"ccc"_s}));
     }
 };
 

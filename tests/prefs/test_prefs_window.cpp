@@ -334,11 +334,35 @@ private slots:
 
     // ---- The Preferences dialog -------------------------------------------------------
 
+    // The note under "Accepter tout type de fichier" shows all its lines in this platform's
+    // font, and nothing of the dialog lies over it or falls outside the dialog.
+    void noteLisible() {
+        WinPrefs* d = WinPrefs::instance();
+        QLabel* note = d->StTextPref1;
+        QVERIFY(note->wordWrap());
+        QCOMPARE(note->font().pointSize(), 10);
+        const QRect dedans = note->contentsRect();
+        const QRect texte = note->fontMetrics().boundingRect(QRect(0, 0, dedans.width(), QWIDGETSIZE_MAX),
+                                                             Qt::TextWordWrap, note->text());
+        QVERIFY2(texte.height() <= dedans.height(), qPrintable(QStringLiteral("%1 > %2").arg(texte.height()).arg(dedans.height())));
+        QVERIFY(texte.width() <= dedans.width());
+        QCOMPARE(note->geometry().topLeft(), QPoint(40, 130));
+        QCOMPARE(note->width(), 380);
+        for (QWidget* c : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (c == note || c->isHidden()) continue;
+            QVERIFY2(!c->geometry().intersects(note->geometry()), qPrintable(c->objectName()));
+            QVERIFY2(d->rect().contains(c->geometry()), qPrintable(c->objectName()));
+        }
+    }
+
     void dialogueControles() {
         WinPrefs* d = WinPrefs::instance();
         QCOMPARE(WinPrefs::instance(), d);
         QCOMPARE(d->windowTitle(), Localisation::WinPref_Title());
-        QCOMPARE(d->size(), QSize(440, 319));
+        // The design's 440 x 319, taller by what the note needs beyond its design height.
+        const int ecart = d->StTextPref1->height() - 26;
+        QVERIFY(ecart >= 0);
+        QCOMPARE(d->size(), QSize(440, 319 + ecart));
         QVERIFY(!(d->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(d->PushButtOk->isDefault());
         QCOMPARE(d->PushButtOk->text(), Localisation::Btn_Ok());
@@ -346,7 +370,7 @@ private slots:
         QCOMPARE(d->CheckBoxAlertBatch->toolTip(), Localisation::ChBoxAlertBatch_HT());
         QCOMPARE(d->CheckBoxNomEncod->text(), Localisation::ChBoxNomEncod());
         QCOMPARE(d->CheckBoxNomEncod->geometry(), QRect(20, 78, 400, 20));
-        QCOMPARE(d->SliderVol->geometry(), QRect(280, 172, 140, 23));  // lowered 2 pixels at the opening
+        QCOMPARE(d->SliderVol->geometry(), QRect(280, 172 + ecart, 140, 23));  // lowered 2 pixels at the opening
         QCOMPARE(d->SliderVol->pageStep(), 20);
         QCOMPARE(d->LabBlockUI.size(), 2);
         QVERIFY(d->LabBlockUI.at(0)->isHidden() && d->LabBlockUI.at(1)->isHidden());

@@ -521,10 +521,19 @@ void TestRulesCore::placeholders_data() {
                                    << "\n"
                                    << true << "a\n"
                                    << "ab" << false;
-    QTest::newRow("TAB alone alerts too") << true << "a" + tab << "x"
-                                          << "\n"
-                                          << true << "a\t"
-                                          << "x" << true;
+    // A TAB placeholder puts no line end in the search: the line endings stay as chosen.
+    QTest::newRow("TAB alone: no alert") << true << "a" + tab + "b" << "a-b"
+                                         << "\n"
+                                         << true << "a\tb"
+                                         << "a-b" << false;
+    QTest::newRow("line end and TAB in the search") << true << tab + "a" + eof << "x"
+                                                    << "\n"
+                                                    << true << "\ta\n"
+                                                    << "x" << true;
+    QTest::newRow("line end in the search, TAB in the replacement") << true << "a" + eof << "b" + tab
+                                                                    << "\n"
+                                                                    << true << "a\n"
+                                                                    << "b\t" << false;
     QTest::newRow("conversion chosen: no alert") << true << eof << "x"
                                                  << "\r\n"
                                                  << false << "\r\n"

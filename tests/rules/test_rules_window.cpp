@@ -93,6 +93,7 @@ private slots:
     void cellBackground();
     void cellEditEndsThroughTheView_data();
     void cellEditEndsThroughTheView();
+    void longTextsKeptWhole();
     void cellAction_data();
     void cellAction();
     void editEndFlags_data();
@@ -117,6 +118,7 @@ private slots:
     void prepRulesOff();
     void prepLineEndAlert_data();
     void prepLineEndAlert();
+    void prepTabRuleKeepsLineEnds();
     void prepGuardRestoresOnThrow();
     void placeholderFields_data();
     void placeholderFields();
@@ -332,6 +334,34 @@ void TestRulesWindow::cellEditEndsThroughTheView() {
     QVERIFY(!App::instance()->DrapListRRFoc);
     QVERIFY(Fncts::DrapMenu);
     QVERIFY(!editor());
+}
+
+// Rule texts and placeholders have no length limit: a 40,000-character text comes back whole
+// from the cell editor, and the placeholder fields hold such a text whole.
+void TestRulesWindow::longTextsKeptWhole() {
+    const QString longue = QString(40'000, u'x') + QStringLiteral("end");
+    setList({row(false, "S", "D"), row(true, longue, "b")});
+    w->activateWindow();
+    box()->setEnabled(true);
+    box()->editItem(box()->item(1, 1));
+    QLineEdit* ed = editor();
+    QVERIFY(ed);
+    QCOMPARE(ed->text(), longue);
+    ed->end(false);
+    QTest::keyClick(ed, Qt::Key_Z);
+    QTest::keyClick(ed, Qt::Key_Return);
+    QTRY_VERIFY(!editor());
+    QCOMPARE(arrays(), (QStringList{row(false, "S", "D"), row(true, longue + "z", "b")}));
+    QCOMPARE(RuleCells::textAt(box(), 1, 1), longue + "z");
+
+    for (QLineEdit* champ : {w->TextFieldTxtEoF, w->TextFieldTxtTab}) {
+        champ->setText(longue);
+        QCOMPARE(champ->text(), longue);
+        champ->end(false);
+        QTest::keyClick(champ, Qt::Key_Y);
+        QCOMPARE(champ->text(), longue + "y");
+        champ->setText(champ == w->TextFieldTxtEoF ? kEoF : kTab);
+    }
 }
 
 void TestRulesWindow::cellAction_data() {
@@ -824,6 +854,21 @@ void TestRulesWindow::prepLineEndAlert() {
         Fncts::AinitProg = true;
     }
     w->ThPopEoF.clear();
+}
+
+// A rule that searches a TAB, with no line-end conversion chosen: no alert, and the line
+// endings stay unconverted.
+void TestRulesWindow::prepTabRuleKeepsLineEnds() {
+    const QStringList list{row(true, "S", "D"), row(true, "a" + kTab + "b", "a-b")};
+    setList(list);
+    w->PrepListeRR(1, true, true);
+    QCOMPARE(arrays(), (QStringList{row(true, "S", "D"), row(true, "a\tb", "a-b")}));
+    QVERIFY(shown().isEmpty());
+    QCOMPARE(Plat::beepCount(), 0);
+    QCOMPARE(w->PopupEoF->currentIndex(), 0);
+    QCOMPARE(w->ThPopEoF, QString());
+    w->PrepListeRR(1, false, false);
+    QCOMPARE(arrays(), list);
 }
 
 void TestRulesWindow::prepGuardRestoresOnThrow() {
