@@ -22,20 +22,20 @@ void ouvrirPage(const QString& url) {
     if (VersionFile::UrlWebSure(url)) Plat::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
-// The informative text of a message box wraps at about this width: half the screen, at most
-// 500 pixels, less the icon and the margins.
-int largeurNotes(const QSize& ecran) { return std::max(50, std::min(ecran.width() / 2, 500) - 100); }
+// The text of a message box wraps at about this width: half the screen, at most 500 pixels,
+// less the icon and the margins.
+int largeurTexte(const QSize& ecran) { return std::max(50, std::min(ecran.width() / 2, 500) - 100); }
 
 // Words wider than the wrap width would widen the dialog past the screen instead of wrapping:
-// they are broken where they reach it.
-QString couperMots(const QString& ligne, const QFontMetrics& fm, int largeur) {
+// they are broken where they reach it (never inside a character).
+QString couperMots(const QString& texte, const QFontMetrics& fm, int largeur) {
     QString out;
-    out.reserve(ligne.size());
+    out.reserve(texte.size());
     int mot = 0;  // width of the word being copied
-    for (const QChar c : ligne) {
+    for (const QChar c : texte) {
         if (c.isSpace()) {
             mot = 0;
-        } else {
+        } else if (!c.isLowSurrogate()) {
             const int l = fm.horizontalAdvance(c);
             if (mot > 0 && mot + l > largeur) {
                 out += kLF;
@@ -48,28 +48,29 @@ QString couperMots(const QString& ligne, const QFontMetrics& fm, int largeur) {
     return out;
 }
 
-// At most half a screen of notes, so that the message and the buttons always stay on the
-// screen; the cut is marked with "…".
-QString notesVisibles(const QString& notes) {
+// A downloaded text shown in the dialog takes at most 1/parts of the screen's height, so that
+// the message and the buttons always stay on the screen; a cut is marked with "…".
+QString texteVisible(const QString& texte, int parts) {
     const QSize ecran = Plat::screenSize();
-    if (ecran.isEmpty()) return notes;
+    if (ecran.isEmpty()) return texte;
     const QFontMetrics fm(QApplication::font());
-    const int largeur = largeurNotes(ecran);
-    const int hauteurMax = std::max(fm.lineSpacing(), ecran.height() / 2);
+    const int largeur = largeurTexte(ecran);
+    const int hauteurMax = std::max(fm.lineSpacing(), ecran.height() / parts);
     const auto hauteur = [&](const QString& t) {
         return fm.boundingRect(QRect(0, 0, largeur, QWIDGETSIZE_MAX), Qt::TextWordWrap, t).height();
     };
-    const QString texte = couperMots(notes, fm, largeur);
-    if (hauteur(texte) <= hauteurMax) return texte;
-    const QString coupe = QStringLiteral("\u2026");
+    const QString coupe = couperMots(texte, fm, largeur);
+    if (hauteur(coupe) <= hauteurMax) return coupe;
+    const QString marque = QStringLiteral("\u2026");
     // The longest start that still fits with the mark after it.
-    qsizetype bas = 0, haut = texte.size();
+    qsizetype bas = 0, haut = coupe.size();
     while (bas < haut) {
         const qsizetype milieu = bas + (haut - bas + 1) / 2;
-        if (hauteur(texte.left(milieu) + coupe) <= hauteurMax) bas = milieu;
+        if (hauteur(coupe.left(milieu) + marque) <= hauteurMax) bas = milieu;
         else haut = milieu - 1;
     }
-    return texte.left(bas) + coupe;
+    if (bas > 0 && coupe.at(bas - 1).isHighSurrogate()) --bas;
+    return coupe.left(bas) + marque;
 }
 
 // The end state holds whatever happens on the way (a page that fails to open included).
@@ -111,8 +112,8 @@ bool VrfVerMaJ(const QString& version, const QString& txtAJour, const QString& t
         case VersionFile::Issue::AutreVersion: {
             if (!toutSignaler) BeepNbT(1);
             const int r = MyDialogBox(txtNouv,
-                                      VersionFile::SansBidi(e.ligneVersion) + kEndOfLine +
-                                          notesVisibles(VersionFile::SansBidi(e.notes)),
+                                      texteVisible(VersionFile::SansBidi(e.ligneVersion), 8) + kEndOfLine +
+                                          texteVisible(VersionFile::SansBidi(e.notes), 2),
                                       btnSiteWeb, btnFermer, btnHisto, 0, nullptr);
             if (r == 1) ouvrirPage(e.ligneWeb);
             else if (r == 3) ouvrirPage(e.urlHisto);

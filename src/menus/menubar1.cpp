@@ -4,11 +4,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextEdit>
 #include <exception>
 #include <stdexcept>
 #include <string>

@@ -281,32 +281,44 @@ private slots:
     // A hostile version file cannot make the dialog taller or wider than the screen, nor turn
     // the text around it with direction controls.
     void hostileNotes_data() {
+        QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QString>("debut");  // what the dialog shows first after the version line
         QTest::addColumn<bool>("coupe");
+        const QString v = QStringLiteral("v.1.6.0\u202E");
         QString lignes;
         for (int i = 0; i < 3000; ++i) lignes += QStringLiteral("-- note %1\r\n").arg(i);
-        QTest::newRow("3,000 note lines") << lignes << "\u2022 note 0\n-- note 1\n" << true;
-        QTest::newRow("one 60,000-character word") << QString(60'000, u'w') << "www" << true;
-        QTest::newRow("a few notes") << "-- A -- B" << "\u2022 A\n\u2022 B" << false;
-        QTest::newRow("direction controls")
+        QTest::newRow("3,000 note lines") << v << lignes << "\u2022 note 0\n-- note 1\n" << true;
+        QTest::newRow("one 60,000-character word") << v << QString(60'000, u'w') << "www" << true;
+        QTest::newRow("a few notes") << v << "-- A -- B" << "\u2022 A\n\u2022 B" << false;
+        QTest::newRow("direction controls") << v
             << QStringLiteral("-- \u202Etxt.exe\u202C \u2066a\u2069\u200E\u200F\u061C\u202A\u202B\u202D\u2067\u2068")
             << "\u2022 txt.exe a" << false;
+        QTest::newRow("a 60,000-character version line")
+            << "v." + QString(60'000, u'9') << "-- A" << "\u2022 A" << false;
     }
     void hostileNotes() {
+        QFETCH(QString, version);
         QFETCH(QString, notes);
         QFETCH(QString, debut);
         QFETCH(bool, coupe);
         const QSize ecran(800, 600);
         Plat::setFakeScreenSize(ecran);
-        Fncts::TexteVerMaJ = kUrl + "\r\nRelease Notes\r\nhttps://a.fr/dl\r\nv.1.6.0\u202E\r\n" + notes;
+        Fncts::TexteVerMaJ = kUrl + "\r\nRelease Notes\r\nhttps://a.fr/dl\r\n" + version + "\r\n" + notes;
         Plat::queueDialogAnswer(2);
         w->TimerVerMaJ_Action();
         QCOMPARE(Plat::dialogRecords().size(), 1);
         const QString texte = Plat::dialogRecords().constFirst().message;
-        const QString tete = Localisation::Txt_Ver_Nouv() + kSep + "v.1.6.0\r\n";
+        const QString tete = Localisation::Txt_Ver_Nouv() + kSep;
         QVERIFY(texte.startsWith(tete));
-        const QString montre = texte.mid(tete.size());
+        const qsizetype finVersion = texte.indexOf(QStringLiteral("\r\n"), tete.size());
+        const QString versionMontree = texte.mid(tete.size(), finVersion - tete.size());
+        // The version line as written (less its direction control), broken and cut if need be.
+        QString lue = versionMontree;
+        lue.remove(u'\n');
+        if (lue.endsWith(u'\u2026')) lue.chop(1);
+        QVERIFY2(lue.size() > 2 && QString(version).remove(QChar(0x202E)).startsWith(lue), qPrintable(lue.left(80)));
+        const QString montre = texte.mid(finVersion + 2);
         QVERIFY2(montre.startsWith(debut), qPrintable(montre.left(80)));
         QCOMPARE(montre.endsWith(u'\u2026'), coupe);
         for (const char16_t u : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x200E,
