@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWaitCondition>
 #include <QtEndian>
+#include <array>
 #include <memory>
 
 namespace SoundPlayer {
@@ -61,11 +62,13 @@ private:
     State state_ = Pending;
 };
 
-// Lives in the sound thread, with one effect per sound, made once and kept.
+// Lives in the sound thread. Each sound has one effect, made once and kept, and a copy
+// made at its first need, so that a sound asked for while it is still playing is heard
+// twice, overlapping.
 class Desk : public QObject {
 public:
-    QSoundEffect* effect(const QString& resource) {
-        QSoundEffect*& fx = effects_[resource];
+    QSoundEffect* effect(const QString& resource, int which = 0) {
+        QSoundEffect*& fx = effects_[resource][which];
         if (!fx) {
             fx = new QSoundEffect(this);
             fx->setSource(QUrl(QStringLiteral("qrc") + resource));
@@ -78,8 +81,8 @@ public:
         // Without an output the effect would wait for a device that never comes.
         if (QMediaDevices::audioOutputs().isEmpty()) return t->finish(Ticket::Failed);
         QSoundEffect* fx = effect(resource);
-        // A sound still playing is not started over: the play fails, as when no second copy
-        // of it can be made.
+        if (fx->isPlaying()) fx = effect(resource, 1);
+        // Both still playing: no copy can be made, and the play fails.
         if (fx->status() == QSoundEffect::Error || fx->isPlaying()) return t->finish(Ticket::Failed);
         // The connections of this play go with it.
         auto* watch = new QObject(this);
@@ -97,12 +100,8 @@ public:
         fx->play();
     }
 
-    void stop(const QString& resource) {
-        if (QSoundEffect* fx = effects_.value(resource)) fx->stop();
-    }
-
 private:
-    QHash<QString, QSoundEffect*> effects_;
+    QHash<QString, std::array<QSoundEffect*, 2>> effects_;
 };
 
 struct SoundThread {
@@ -178,11 +177,10 @@ bool play(const QString& resource, int volume, bool wait) {
     const QDeadlineTimer deadline(lengthMs(resource) + kMarginMs);
     const auto t = std::make_shared<Ticket>();
     QMetaObject::invokeMethod(d, [d, resource, volume, t] { d->play(resource, volume, t); }, Qt::QueuedConnection);
+    // A sound whose end is not reported in time (a device with a long latency) goes on
+    // playing without the caller; one the sound thread has not started by then never plays.
     const Ticket::State s = t->waitFor(wait, deadline);
-    if (s == Ticket::Ended || (s == Ticket::Playing && !wait)) return true;
-    // Still playing when it should have ended: the device takes the sound but never plays it.
-    if (s == Ticket::Playing) QMetaObject::invokeMethod(d, [d, resource] { d->stop(resource); }, Qt::QueuedConnection);
-    return false;
+    return s == Ticket::Ended || s == Ticket::Playing;
 }
 
 qint64 wavDurationMs(const QByteArray& wav) {

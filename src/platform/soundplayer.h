@@ -10,10 +10,10 @@ namespace SoundPlayer {
 
 // Loads the resource's effect ahead of its first play (no wait).
 void prepare(const QString& resource);
-// Plays the resource (":/Bop.wav") at a volume 0..100. False when it cannot start: no sound
-// output, a file that does not load, the same sound still playing. With wait, returns when
-// it has ended, or at the latest after its length plus a small margin: a sound still playing
-// then is stopped and counts as failed. Main thread only.
+// Plays the resource (":/Bop.wav") at a volume 0..100, through a copy when it is still
+// playing. False when it cannot start: no sound output, a file that does not load, the sound
+// and its copy both still playing. With wait, returns when it has ended, or at the latest
+// after its length plus a small margin (the sound then goes on alone). Main thread only.
 bool play(const QString& resource, int volume, bool wait);
 
 // The length of a WAV file's sound in milliseconds, from its header; -1 when the header
