@@ -90,6 +90,9 @@ public:
     // Preferences file (prefs/): true when no preferences were read.
     bool PrefsCharger();
     void PrefsSauver();
+    // The preferences file could not be read at the start: what it holds is unknown, so this
+    // run does not replace it at the quit.
+    bool DrapPrefsIllisibles = false;
 
     // Whether an extension (".txt", dot included) is one of the default text types.
     bool ExtInFileType(const QString& extension);

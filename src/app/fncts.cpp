@@ -1,6 +1,7 @@
 #include "app/fncts.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -53,7 +54,8 @@ void bringToFront(QWidget* owner) {
 }
 
 // Where a file dialog starts: the item when it is a folder, else its folder, else the
-// documents folder, else the program's folder.
+// documents folder, else the program's folder. The documents folder counts only when it is
+// there: the dialog would take a missing folder's name for the file's.
 QString startFolder(const QString& initial) {
     if (!initial.isEmpty()) {
         if (S_DossPasPack_f(initial)) return initial;
@@ -61,7 +63,7 @@ QString startFolder(const QString& initial) {
         if (!parent.isEmpty()) return parent;
     }
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return docs.isEmpty() ? RetDossCetApp() : docs;
+    return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : RetDossCetApp();
 }
 
 }  // namespace

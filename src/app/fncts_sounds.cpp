@@ -15,6 +15,7 @@ namespace {
 Fncts::Sound* loadSound(const QString& fileName) {
     const QString resource = QStringLiteral(":/") + fileName;
     if (!QFile::exists(resource)) return nullptr;
+    Plat::prepareSound(resource);
     return new Fncts::Sound(resource);  // kept for the whole run
 }
 
@@ -79,7 +80,7 @@ void PlayT(Sound* snd, bool wait) {
     }
     if (!snd) return;
     try {
-        // The seam plays a sound still playing through a second player, so both are heard.
+        // A sound that cannot start, or is still playing, fails at once.
         if (!Plat::playSound(snd->Resource(), snd->Volume, wait)) delayBudget();
     } catch (...) {
         delayBudget();

@@ -1,5 +1,6 @@
 #include "mainwindow/winmain.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHash>
 #include <QKeyEvent>
@@ -123,6 +124,42 @@ bool WinMain::IsEventImplemented(const QString& eventName) {
                                      QStringLiteral("Resized")};
     return handled.contains(eventName);
 }
+
+// The window's menu bar is the one its layout holds; a menu's title is found by the name
+// its menu action carries.
+QAction* WinMain::ItemMenu(const QString& name) const {
+    auto* bar = layout() ? qobject_cast<QMenuBar*>(layout()->menuBar()) : nullptr;
+    return bar ? bar->findChild<QAction*>(name) : nullptr;
+}
+
+QAction* WinMain::AideMenu() const { return ItemMenu(QStringLiteral("AideMenu")); }
+QAction* WinMain::AppleVMaJ() const { return ItemMenu(QStringLiteral("AppleVMaJ")); }
+QAction* WinMain::UntitledSeparator() const { return ItemMenu(QStringLiteral("UntitledSeparator")); }
+QAction* WinMain::AppleDon() const { return ItemMenu(QStringLiteral("AppleDon")); }
+QAction* WinMain::AppleApropos() const { return ItemMenu(QStringLiteral("AppleApropos")); }
+QAction* WinMain::UntitledSeparator4() const { return ItemMenu(QStringLiteral("UntitledSeparator4")); }
+QAction* WinMain::AideAide() const { return ItemMenu(QStringLiteral("AideAide")); }
+QAction* WinMain::EditMenu() const { return ItemMenu(QStringLiteral("EditMenu")); }
+QAction* WinMain::ApplePrefs() const { return ItemMenu(QStringLiteral("ApplePrefs")); }
+QAction* WinMain::UntitledSeparator1() const { return ItemMenu(QStringLiteral("UntitledSeparator1")); }
+QAction* WinMain::EditSelectAll() const { return ItemMenu(QStringLiteral("EditSelectAll")); }
+QAction* WinMain::EditClear() const { return ItemMenu(QStringLiteral("EditClear")); }
+QAction* WinMain::EditPaste() const { return ItemMenu(QStringLiteral("EditPaste")); }
+QAction* WinMain::EditCopy() const { return ItemMenu(QStringLiteral("EditCopy")); }
+QAction* WinMain::EditCut() const { return ItemMenu(QStringLiteral("EditCut")); }
+QAction* WinMain::UntitledSeparator3() const { return ItemMenu(QStringLiteral("UntitledSeparator3")); }
+QAction* WinMain::EditUndo() const { return ItemMenu(QStringLiteral("EditUndo")); }
+QAction* WinMain::FichMenu() const { return ItemMenu(QStringLiteral("FichMenu")); }
+QAction* WinMain::FichierQuitter() const { return ItemMenu(QStringLiteral("FichierQuitter")); }
+QAction* WinMain::UntitledSeparator2() const { return ItemMenu(QStringLiteral("UntitledSeparator2")); }
+QAction* WinMain::FichierTriListRR() const { return ItemMenu(QStringLiteral("FichierTriListRR")); }
+QAction* WinMain::FichierVrifListRR() const { return ItemMenu(QStringLiteral("FichierVrifListRR")); }
+QAction* WinMain::FichierSauvListRR() const { return ItemMenu(QStringLiteral("FichierSauvListRR")); }
+QAction* WinMain::FichierOuvr2ListRR() const { return ItemMenu(QStringLiteral("FichierOuvr2ListRR")); }
+QAction* WinMain::FichierOuvrListRR() const { return ItemMenu(QStringLiteral("FichierOuvrListRR")); }
+QAction* WinMain::UntitledSeparator0() const { return ItemMenu(QStringLiteral("UntitledSeparator0")); }
+QAction* WinMain::FichierSauvFich() const { return ItemMenu(QStringLiteral("FichierSauvFich")); }
+QAction* WinMain::FichierOuvrFich() const { return ItemMenu(QStringLiteral("FichierOuvrFich")); }
 
 // A developer's aid: nothing starts TimerDebug, and TextDebug stays empty.
 void WinMain::TimerDebug_Action() {}

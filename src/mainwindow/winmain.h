@@ -13,6 +13,7 @@
 #include "platform/textencoding.h"
 #include "settings/interfaceth.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -131,6 +132,37 @@ public:
     void AffCanvDrag(int left, int top, int width, int height);
     // The rule list's row height, lowering Qt's minimum row height when it is below it.
     void HauteurLignesListe(int hauteur);
+    // The items of the window's menu bar, in the order the window lists them; nullptr while
+    // the window has no menu bar. The commands themselves find their items through the
+    // application's bar (menus/menubar1.h).
+    QAction* AideMenu() const;
+    QAction* AppleVMaJ() const;
+    QAction* UntitledSeparator() const;
+    QAction* AppleDon() const;
+    QAction* AppleApropos() const;
+    QAction* UntitledSeparator4() const;
+    QAction* AideAide() const;
+    QAction* EditMenu() const;
+    QAction* ApplePrefs() const;
+    QAction* UntitledSeparator1() const;
+    QAction* EditSelectAll() const;
+    QAction* EditClear() const;
+    QAction* EditPaste() const;
+    QAction* EditCopy() const;
+    QAction* EditCut() const;
+    QAction* UntitledSeparator3() const;
+    QAction* EditUndo() const;
+    QAction* FichMenu() const;
+    QAction* FichierQuitter() const;
+    QAction* UntitledSeparator2() const;
+    QAction* FichierTriListRR() const;
+    QAction* FichierVrifListRR() const;
+    QAction* FichierSauvListRR() const;
+    QAction* FichierOuvr2ListRR() const;
+    QAction* FichierOuvrListRR() const;
+    QAction* UntitledSeparator0() const;
+    QAction* FichierSauvFich() const;
+    QAction* FichierOuvrFich() const;
     QStringList MemRctCtrlNomHlpTgTxt;  // the help tags recorded at the opening, then their keys
     int DefStTextSize = 0;              // the status label's normal font size, read once
     QString RetPath;                    // the status text last written, CR LF where it was cut
@@ -152,6 +184,7 @@ private:
     QList<Dessin> Dessins_;
     QWidget* Contenu_ = nullptr;
     void Dessiner(QWidget* w, int left, int top, int width, int height, int verrous);
+    QAction* ItemMenu(const QString& name) const;
     void PlacerControles();
 
 public:

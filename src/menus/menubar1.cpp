@@ -118,10 +118,13 @@ QAction* MenuBar1::addEntry(const QString& menuName, const QString& name, const 
                             bool autoEnabled, const QString* shortcut) {
     QMenu* menu = findChild<QMenu*>(menuName, Qt::FindDirectChildrenOnly);
     if (!menu) throw std::logic_error("MenuBar1: no menu for an entry");
-    QAction* item = new QAction(text, menu);
+    // A separator is named "-" in the tables, but a menu draws a separator's text as a
+    // section title beside its line: the separator keeps no text.
+    const bool separator = text == kSeparator;
+    QAction* item = new QAction(separator ? QString() : text, menu);
     item->setObjectName(name);
     item->setMenuRole(QAction::NoRole);
-    if (text == kSeparator) item->setSeparator(true);
+    if (separator) item->setSeparator(true);
     if (shortcut) item->setShortcut(QKeySequence(*shortcut, QKeySequence::PortableText));
     if (!autoEnabled) {
         connect(item, &QAction::triggered, this, [name] { runCommand(name); });

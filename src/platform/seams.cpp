@@ -5,7 +5,6 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -15,11 +14,11 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
-#include <QSoundEffect>
 #include <QStandardPaths>
 #include <QThread>
-#include <QTimer>
 #include <deque>
+
+#include "platform/soundplayer.h"
 
 namespace Plat {
 namespace {
@@ -203,40 +202,13 @@ bool playSound(const QString& resource, int volume, bool wait) {
                                   Qt::QueuedConnection);
         return true;
     }
-    // One effect per concurrent play of a resource, so that a sound asked for again while it
-    // is still playing is heard twice, overlapping, instead of being restarted.
-    static QHash<QString, QList<QSoundEffect*>> effects;
-    QList<QSoundEffect*>& pool = effects[resource];
-    QSoundEffect* fx = nullptr;
-    for (QSoundEffect* e : pool)
-        if (!e->isPlaying()) { fx = e; break; }
-    if (!fx) {
-        fx = new QSoundEffect(qApp);
-        fx->setSource(QUrl(QStringLiteral("qrc") + resource));
-        pool.append(fx);
-    }
-    if (fx->status() == QSoundEffect::Error) return false;
-    fx->setVolume(qBound(0, volume, 100) / 100.0);
-    fx->play();
-    if (wait) {
-        // Wait for the end without handling user input meanwhile; give up after 5 s. The
-        // sound loads and reports its end through the event loop, so the wait runs one:
-        // timers and results queued by the worker may be handled during it.
-        QEventLoop loop;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(fx, &QSoundEffect::playingChanged, &loop, [&loop, fx] {
-            if (!fx->isPlaying()) loop.quit();
-        });
-        QObject::connect(fx, &QSoundEffect::statusChanged, &loop, [&loop, fx] {
-            if (fx->status() == QSoundEffect::Error) loop.quit();
-        });
-        guard.start(5000);
-        if (fx->isPlaying() || fx->status() == QSoundEffect::Loading)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    return fx->status() != QSoundEffect::Error;
+    return SoundPlayer::play(resource, volume, wait);
+}
+
+void prepareSound(const QString& resource) {
+    if (testMode()) return;
+    if (QThread::currentThread() != qApp->thread()) return;
+    SoundPlayer::prepare(resource);
 }
 
 void beep() {

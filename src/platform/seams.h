@@ -58,8 +58,12 @@ void clearDialogRecords();
 
 // ---- Sounds and beeps ----------------------------------------------------
 // Plays a resource sound (":/Bop.wav") at a volume 0..100; wait: return when it has ended.
-// Returns false when the sound cannot be loaded or played.
+// Returns false when the sound cannot be loaded or played. A wait handles none of the
+// program's events and lasts at most the sound's length and a small margin; a sound that
+// cannot start fails at once (no sound output, for one).
 bool playSound(const QString& resource, int volume, bool wait);
+// Loads a sound ahead of its first play.
+void prepareSound(const QString& resource);
 void beep();
 struct SoundRecord { QString resource; int volume = 0; qint64 tick = 0; };
 QList<SoundRecord> soundRecords();

@@ -11,4 +11,6 @@ target_sources(orv_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/filereplace.cpp)
 target_sources(orv_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/seams.h
-  ${CMAKE_CURRENT_LIST_DIR}/seams.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/seams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soundplayer.h
+  ${CMAKE_CURRENT_LIST_DIR}/soundplayer.cpp)

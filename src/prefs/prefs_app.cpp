@@ -37,17 +37,24 @@ int hauteurBarre(WinMain* w) {
     return h < 0 ? b->sizeHint().height() : h;
 }
 
-// Reads the whole file; false on a failure, with the lines completed before it in bytes.
+// Reads the whole file; false on a failure, with the lines completed before it in bytes. A
+// file over the size limit fails before anything is read, and so does one that grows past
+// it while it is read.
 bool lireOctets(const QString& path, QByteArray& bytes) {
     // Only a regular file is read as text.
     if (!QFileInfo(path).isFile()) return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
+    if (f.size() > Prefs::kMaxFileBytes) return false;
     constexpr qint64 kBloc = 1 << 20;
     for (;;) {
-        const QByteArray bloc = f.read(kBloc);
+        const QByteArray bloc = f.read(qMin(kBloc, Prefs::kMaxFileBytes + 1 - bytes.size()));
         if (bloc.isEmpty()) return f.error() == QFileDevice::NoError && f.atEnd();
         bytes.append(bloc);
+        if (bytes.size() > Prefs::kMaxFileBytes) {
+            bytes.clear();
+            return false;
+        }
     }
 }
 
@@ -67,6 +74,9 @@ QString DossierAppData() {
 void setDossierAppDataTest(const QString& folder) { g_dossierAppDataTest = folder; }
 
 bool DefDossAppDataPref() {
+    // A creation that fails is the failure the routine reports itself (three beeps and the
+    // internal message): Qt says so with a false answer where an exception would be raised.
+    struct CreationRatee {};
     try {
         const QString appData = DossierAppData();
         if (!PasNil_Existe_Alias(appData, true)) {
@@ -84,7 +94,9 @@ bool DefDossAppDataPref() {
                 if (QFileInfo(ancien).exists()) QDir(prefsFolder).rename(kNomDossAncien, kNomDossData);
             }
             if (!QFileInfo(DossierPref).exists()) {
-                QDir().mkdir(DossierPref);
+                const bool cree = QDir().mkdir(DossierPref);
+                // Made meanwhile by someone else: the folder is there all the same.
+                if (!cree && !QFileInfo(DossierPref).exists()) throw CreationRatee{};
                 if (!QFileInfo(DossierPref).exists()) DossierPref.clear();
             }
         }
@@ -102,6 +114,7 @@ bool DefDossAppDataPref() {
 bool App::PrefsCharger() {
     // ---- Reading
     bool aucune = true;
+    DrapPrefsIllisibles = false;
     QStringList lignes;
     const QString fichier = fichierPrefs();
     if (!Fncts::DossierPref.isEmpty() && QFileInfo(fichier).exists()) {
@@ -122,6 +135,7 @@ bool App::PrefsCharger() {
             if (!enc.isValidData(ligne)) ligne = Fncts::NettoiBadEncod(ligne, enc);
             lignes.append(QString::fromUtf8(ligne));
         }
+        DrapPrefsIllisibles = echec;
         if (echec) {
             Fncts::BeepNbT(3);
             Plat::messageBox(QStringLiteral("Error ! Please contact the authors.\nPrefsCharger, problem while reading file!"));
@@ -193,6 +207,9 @@ bool App::PrefsCharger() {
 
 void App::PrefsSauver() {
     if (!Fncts::PasNil_Existe_Alias(Fncts::DossierPref, true)) return;
+    // A file the start could not read may hold what the user wants kept: it stays as it is,
+    // and the failure was reported then.
+    if (DrapPrefsIllisibles) return;
     const QString fichier = fichierPrefs();
 
     Prefs::Values v;
@@ -228,8 +245,10 @@ void App::PrefsSauver() {
     bool ok = false;
     try {
         // Written whole beside the file and renamed over it: a failure leaves the old one.
+        // Presets too large for the reader to take back are such a failure.
         QSaveFile f(fichier);
-        ok = f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size() && f.commit();
+        ok = octets.size() <= Prefs::kMaxFileBytes && f.open(QIODevice::WriteOnly) &&
+             f.write(octets) == octets.size() && f.commit();
     } catch (...) {
         ok = false;
     }

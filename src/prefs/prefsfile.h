@@ -16,6 +16,9 @@ inline constexpr int kPresets = 8;
 inline constexpr int kKeyCount = 42;
 inline const QString kSeparator = QStringLiteral(" :@: ");
 inline const QString kFileName = QStringLiteral("Orvandel Prefs.txt");
+// A larger file is no preferences file of the program's: it is not read (a failed read), and
+// the writer does not make one.
+inline constexpr qint64 kMaxFileBytes = qint64(16) << 20;
 
 // The 42 keys in file order.
 const QStringList& keys();

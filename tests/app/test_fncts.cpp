@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <stdexcept>
 
 #include "app/app.h"
 #include "app/fncts.h"
+#include "app/paths.h"
 #include "testmain.h"
 
 using namespace Qt::StringLiterals;
@@ -142,12 +145,14 @@ private slots:
     void fileDialogsStartFolderAndFilter_data() {
         QTest::addColumn<QString>("initial");   // relative to a temporary folder; "-" for none
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<QString>("startIn");   // relative to the temporary folder; "docs"
+        QTest::addColumn<QString>("startIn");   // relative to the temporary folder; "docs", "app"
         QTest::addColumn<QStringList>("extensions");
         const QStringList quasi{u".txt"_s, u".csv"_s, u".html"_s, u".htm"_s, u".xml"_s};
         QTest::newRow("a folder") << u"sub"_s << u"text_almost"_s << u"sub"_s << quasi;
         QTest::newRow("a file") << u"sub/f.txt"_s << u"any"_s << u"sub"_s << QStringList();
         QTest::newRow("none") << u"-"_s << u"text"_s << u"docs"_s << QStringList{u".txt"_s};
+        // A folder that is not there would be offered as the file's name.
+        QTest::newRow("none, no documents folder") << u"-"_s << u"text"_s << u"app"_s << QStringList{u".txt"_s};
     }
     void fileDialogsStartFolderAndFilter() {
         QFETCH(QString, initial);
@@ -160,9 +165,16 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         const QString init = initial == u"-"_s ? QString() : tmp.filePath(initial);
-        const QString start =
-            startIn == u"docs"_s ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                 : tmp.filePath(startIn);
+        // A home folder of the test's own, with a documents folder or without one.
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", tmp.filePath(u"home"_s).toLocal8Bit());
+        const auto restoreHome = qScopeGuard([home] { qputenv("HOME", home); });
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(docs.startsWith(tmp.path()));
+        if (startIn == u"docs"_s) QVERIFY(QDir().mkpath(docs));
+        const QString start = startIn == u"docs"_s ? docs
+                              : startIn == u"app"_s ? Fncts::RetDossCetApp()
+                                                    : tmp.filePath(startIn);
 
         Plat::queueFileAnswer(u"/chosen/in.txt"_s);
         QCOMPARE(Fncts::MyDialogLoad(init, u"Ouvrir"_s, filter), u"/chosen/in.txt"_s);

@@ -5,9 +5,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -191,10 +195,32 @@ private slots:
         QVERIFY(position < m->actions().size());
         QAction* item = m->actions().at(position);
         QCOMPARE(item->objectName(), name);
-        QCOMPARE(item->text(), text);
+        // A separator is "-" by name only: a text would be drawn beside its line.
         QCOMPARE(item->isSeparator(), text == u"-"_s);
+        QCOMPARE(item->text(), item->isSeparator() ? QString() : text);
         QCOMPARE(item->shortcut(), QKeySequence(shortcut, QKeySequence::PortableText));
         QVERIFY(item->isVisible());
+    }
+
+    // On screen a separator is its line alone: from just inside its left edge to its middle, every row
+    // of pixels has one colour (a "-" drawn as a title would break the row it stands on).
+    void separatorsDrawOnlyTheirLine() {
+        for (QMenu* m : MenuBar1::instance()->findChildren<QMenu*>()) {
+            m->ensurePolished();
+            m->resize(m->sizeHint());
+            const QImage img = m->grab().toImage();
+            const qreal dpr = img.devicePixelRatio();
+            for (QAction* a : m->actions()) {
+                if (!a->isSeparator()) continue;
+                const QRect r = m->actionGeometry(a);
+                QVERIFY2(!r.isEmpty(), qPrintable(a->objectName()));
+                for (int y = int(r.top() * dpr); y <= int(r.bottom() * dpr); ++y) {
+                    const QRgb first = img.pixel(int((r.left() + 8) * dpr), y);
+                    for (int x = int((r.left() + 8) * dpr); x < int((r.left() + r.width() / 2) * dpr); ++x)
+                        QVERIFY2(img.pixel(x, y) == first, qPrintable(a->objectName()));
+                }
+            }
+        }
     }
 
     void oneBarWithThreeMenus() {
@@ -220,6 +246,59 @@ private slots:
             QCOMPARE(item->objectName(), noms[i]);
             QCOMPARE(item, bar->findChild<QAction*>(noms[i]));
         }
+    }
+
+    // The window's 28 item getters give the items its own menu bar shows; a menu's getter
+    // gives the action that opens it.
+    void windowItemGetters() {
+        const struct {
+            const char* name;
+            QAction* (WinMain::*getter)() const;
+        } getters[] = {
+            {"AideMenu", &WinMain::AideMenu},
+            {"AppleVMaJ", &WinMain::AppleVMaJ},
+            {"UntitledSeparator", &WinMain::UntitledSeparator},
+            {"AppleDon", &WinMain::AppleDon},
+            {"AppleApropos", &WinMain::AppleApropos},
+            {"UntitledSeparator4", &WinMain::UntitledSeparator4},
+            {"AideAide", &WinMain::AideAide},
+            {"EditMenu", &WinMain::EditMenu},
+            {"ApplePrefs", &WinMain::ApplePrefs},
+            {"UntitledSeparator1", &WinMain::UntitledSeparator1},
+            {"EditSelectAll", &WinMain::EditSelectAll},
+            {"EditClear", &WinMain::EditClear},
+            {"EditPaste", &WinMain::EditPaste},
+            {"EditCopy", &WinMain::EditCopy},
+            {"EditCut", &WinMain::EditCut},
+            {"UntitledSeparator3", &WinMain::UntitledSeparator3},
+            {"EditUndo", &WinMain::EditUndo},
+            {"FichMenu", &WinMain::FichMenu},
+            {"FichierQuitter", &WinMain::FichierQuitter},
+            {"UntitledSeparator2", &WinMain::UntitledSeparator2},
+            {"FichierTriListRR", &WinMain::FichierTriListRR},
+            {"FichierVrifListRR", &WinMain::FichierVrifListRR},
+            {"FichierSauvListRR", &WinMain::FichierSauvListRR},
+            {"FichierOuvr2ListRR", &WinMain::FichierOuvr2ListRR},
+            {"FichierOuvrListRR", &WinMain::FichierOuvrListRR},
+            {"UntitledSeparator0", &WinMain::UntitledSeparator0},
+            {"FichierSauvFich", &WinMain::FichierSauvFich},
+            {"FichierOuvrFich", &WinMain::FichierOuvrFich},
+        };
+        QCOMPARE(std::size(getters), size_t(28));
+        auto* bar = qobject_cast<QMenuBar*>(w->layout()->menuBar());
+        QCOMPARE(bar, MenuBar1::instance());
+        QSet<QAction*> seen;
+        for (const auto& g : getters) {
+            QAction* item = (w->*g.getter)();
+            QVERIFY2(item, g.name);
+            QCOMPARE(item->objectName(), QString::fromLatin1(g.name));
+            seen.insert(item);
+            if (auto* menu = bar->findChild<QMenu*>(QString::fromLatin1(g.name), Qt::FindDirectChildrenOnly))
+                QCOMPARE(item, menu->menuAction());
+            else
+                QVERIFY2(item->parent() && item->parent()->parent() == bar, g.name);
+        }
+        QCOMPARE(seen.size(), 28);
     }
 
     void enablingFollowsTheIdleFlagAtSelection_data() {

@@ -18,6 +18,8 @@
 namespace {
 
 const QString kDatas = QStringLiteral("fr.Mervasse.Orvandel Datas");
+const QString kCreationRatee =
+    QStringLiteral("Error ! Please contact the authors.\nDefDossAppDataPref, problem while creating Preferences folder!");
 
 QString fichierPrefs() { return Fncts::DossierPref + QStringLiteral("/Orvandel Prefs.txt"); }
 
@@ -73,6 +75,7 @@ private slots:
         }
         Fncts::setDossierAppDataTest(base_.path());
         Fncts::DefDossAppDataPref();
+        app->DrapPrefsIllisibles = false;
         reglerPrets();
     }
 
@@ -100,18 +103,20 @@ private slots:
         QTest::addColumn<bool>("reponse");
         QTest::addColumn<QString>("apres");  // what the data folder holds afterwards
         QTest::addColumn<bool>("ancienReste");
-        QTest::newRow("exists") << "d" << true << "d.txt" << false;
-        QTest::newRow("older folder renamed") << "o" << true << "o.txt" << false;
-        QTest::newRow("both: older left alone") << "do" << true << "d.txt" << true;
-        QTest::newRow("neither: created empty") << "" << true << "" << false;
-        QTest::newRow("a file under the name counts") << "f" << true << "-" << false;
-        QTest::newRow("a link to nowhere cannot be made a folder") << "l" << false << "-" << false;
+        QTest::addColumn<int>("bips");  // a failed creation is reported: three beeps and the message
+        QTest::newRow("exists") << "d" << true << "d.txt" << false << 0;
+        QTest::newRow("older folder renamed") << "o" << true << "o.txt" << false << 0;
+        QTest::newRow("both: older left alone") << "do" << true << "d.txt" << true << 0;
+        QTest::newRow("neither: created empty") << "" << true << "" << false << 0;
+        QTest::newRow("a file under the name counts") << "f" << true << "-" << false << 0;
+        QTest::newRow("a link to nowhere cannot be made a folder") << "l" << false << "-" << false << 3;
     }
     void dossierDeDonnees() {
         QFETCH(QString, avant);
         QFETCH(bool, reponse);
         QFETCH(QString, apres);
         QFETCH(bool, ancienReste);
+        QFETCH(int, bips);
         QTemporaryDir t;
         QDir d(t.path());
         if (avant.contains(u'd')) {
@@ -127,11 +132,34 @@ private slots:
         Fncts::setDossierAppDataTest(t.path());
 
         QCOMPARE(Fncts::DefDossAppDataPref(), reponse);
-        QCOMPARE(Fncts::DossierPref, reponse ? d.filePath(kDatas) : QString());
+        // After a reported failure the reference stays where it was: the caller clears it.
+        QCOMPARE(Fncts::DossierPref, reponse || bips ? d.filePath(kDatas) : QString());
         if (apres != u"-") QCOMPARE(QDir(d.filePath(kDatas)).entryList(QDir::Files), apres.isEmpty() ? QStringList() : QStringList{apres});
         QCOMPARE(d.exists(QStringLiteral("Orvandel")), ancienReste);
-        QCOMPARE(Plat::beepCount(), 0);
-        QVERIFY(Plat::dialogRecords().isEmpty());
+        QCOMPARE(Plat::beepCount(), bips);
+        const QList<Plat::DialogRecord> boites = Plat::dialogRecords();
+        QCOMPARE(boites.size(), bips ? 1 : 0);
+        if (bips) QCOMPARE(boites[0].message, kCreationRatee);
+    }
+
+    // The user's data folder is a plain file: the folder cannot be made in it. The creation's
+    // failure is reported first, then the opening stops with its own dialog.
+    void dossierAppDataEstUnFichier() {
+        QTemporaryDir t;
+        const QString share = Fenetre::ecrire(t.filePath(QStringLiteral("share")), "not a folder");
+        Fncts::setDossierAppDataTest(share);
+        Fraiche f;
+        f.Event_Opening();
+        const QList<Plat::DialogRecord> d = Plat::dialogRecords();
+        QCOMPARE(d.size(), 2);
+        QCOMPARE(d[0].kind, Plat::DialogKind::Box);
+        QCOMPARE(d[0].message, kCreationRatee);
+        QCOMPARE(d[1].message, QStringLiteral("Error ! Please contact the authors.\n \nImpossible to create the Preferences folder."));
+        QCOMPARE(Plat::beepCount(), 3 + 1);
+        QVERIFY(Fncts::DossierPref.isEmpty());
+        QVERIFY(f.TimerQuit->isActive());
+        f.TimerQuit->stop();
+        QVERIFY(QFileInfo(share).isFile());
     }
 
     void dossierAppDataInutilisable() {
@@ -296,6 +324,54 @@ private slots:
         QCOMPARE(d.size(), 1);
         QCOMPARE(d[0].message, QStringLiteral("Error ! Please contact the authors.\nPrefsCharger, problem while reading file!"));
         QVERIFY(QDir().rmdir(fichierPrefs()));
+    }
+
+    // The file's size is capped: a larger one is a failed read, left as it is at the quit too.
+    void fichierTropGros_data() {
+        QTest::addColumn<qint64>("taille");
+        QTest::addColumn<bool>("lu");
+        QTest::newRow("at the limit") << Prefs::kMaxFileBytes << true;
+        QTest::newRow("one byte over") << Prefs::kMaxFileBytes + 1 << false;
+    }
+    void fichierTropGros() {
+        QFETCH(qint64, taille);
+        QFETCH(bool, lu);
+        QByteArray texte("Volume Sonore :@: 33\r\nAfficher HelpTag :@: False\r\n");
+        texte.append(taille - texte.size(), ' ');
+        QVERIFY(!Fenetre::ecrire(fichierPrefs(), texte).isEmpty());
+        Fncts::AinitProg = false;
+        app->DefVolSon(50, true);
+        QCOMPARE(app->PrefsCharger(), !lu);
+        Fncts::AinitProg = true;
+        QCOMPARE(app->DefVolSon(-1, false), lu ? 33 : 80);
+        QCOMPARE(Fncts::AffHelpTag, !lu);
+        QCOMPARE(Plat::beepCount(), lu ? 0 : 3);
+        const QList<Plat::DialogRecord> d = Plat::dialogRecords();
+        QCOMPARE(d.size(), lu ? 0 : 1);
+        if (!lu) QCOMPARE(d[0].message, QStringLiteral("Error ! Please contact the authors.\nPrefsCharger, problem while reading file!"));
+
+        // The quit: a file that was read is replaced by the settings, the other one is kept.
+        app->PrefsSauver();
+        QCOMPARE(Plat::beepCount(), lu ? 0 : 3);
+        QCOMPARE(QFileInfo(fichierPrefs()).size() == taille, !lu);
+        if (!lu) QCOMPARE(Fenetre::lire(fichierPrefs()), texte);
+        Fncts::AffHelpTag = true;
+        QFile::remove(fichierPrefs());
+    }
+
+    // Presets too large for the reader are not written: the file keeps what it had.
+    void ecritureTropGrosse() {
+        Fenetre::ecrire(fichierPrefs(), "ancien");
+        const QString gros(Prefs::kMaxFileBytes / 8 + 1, u'x');
+        const QStringList avant = w->TabListRepl;
+        for (int k = 0; k < 8; ++k) w->TabListRepl[k] = gros;
+        app->PrefsSauver();
+        w->TabListRepl = avant;
+        QCOMPARE(Plat::beepCount(), 3);
+        QCOMPARE(Plat::dialogRecords().value(0).message,
+                 QStringLiteral("Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"));
+        QCOMPARE(Fenetre::lire(fichierPrefs()), QByteArray("ancien"));
+        QFile::remove(fichierPrefs());
     }
 
     void ecritureImpossible() {
