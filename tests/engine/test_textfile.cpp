@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
 #include <fcntl.h>
@@ -261,6 +262,51 @@ private slots:
             QVERIFY2(why.index == whole.index && why.line == whole.line && why.character == whole.character, at.constData());
         }
         QCOMPARE(QDir(dir_.path()).entryList({"stream*"}, QDir::Files), QStringList{"stream.txt"});
+    }
+
+    // The same comparison over seeded random files: bytes that make every kind of piece
+    // border (CR, LF, marks, leads of multi-byte characters, bytes the source rejects).
+    void streamLikeWholeRandom() {
+        const QStringList members{"UTF8", "UTF16", "UTF16LE", "UTF32", "WindowsANSI", "MacJapanese", "MacThai", "ISOLatin1"};
+        const QStringList eols{"", "\n", "\r\n", "\r"};
+        const QByteArray alphabet = QByteArray::fromHex("0d0a0d0a41e9ffc3a9e282acefbbbffffe0000d83dde00889f8283e80080");
+        QRandomGenerator rng(20240611);
+        const QString file = path("random.txt");
+        for (int round = 0; round < 400; ++round) {
+            InterfaceTh th;
+            th.ThEncodSrc = TextEncoding::byName(members.at(rng.bounded(int(members.size()))));
+            th.ThEncodDest = rng.bounded(3) == 0 ? th.ThEncodSrc : TextEncoding::byName(members.at(rng.bounded(int(members.size()))));
+            th.ThDrapMemeEncod = th.ThEncodSrc == th.ThEncodDest;
+            th.ThPopEoF = eols.at(rng.bounded(int(eols.size())));
+            const bool force = rng.bounded(2) == 1;
+            QByteArray bytes;
+            const int n = rng.bounded(40);
+            for (int i = 0; i < n; ++i) {
+                const int at = rng.bounded(int(alphabet.size()));
+                bytes += alphabet.mid(at, 1 + rng.bounded(4));
+            }
+            const auto run = [&](qsizetype piece, Engine::WriteFailure& why, QByteArray& out) {
+                Engine::Outcome o = Engine::Outcome::ReadFailed;
+                Engine::SourceFile in;
+                Engine::FileDates dates;
+                EncText text{QByteArray(), th.ThEncodSrc};
+                if (writeBytes(file, bytes) && !in.open(file, dates)) {
+                    if (piece > 0) o = Engine::ConvertStream(in, file, th, force, dates, &why, nullptr, 0, piece);
+                    else if (!in.readAll(text.bytes)) o = Engine::ConvertWhole(text, 0, file, th, force, dates, &why);
+                }
+                out = readBytes(file);
+                return o;
+            };
+            Engine::WriteFailure whole, why;
+            QByteArray expected, out;
+            const Engine::Outcome o = run(0, whole, expected);
+            const qsizetype piece = 1 + rng.bounded(int(bytes.size()) + 1);
+            const QByteArray at = th.ThEncodSrc.name().toUtf8() + " to " + th.ThEncodDest.name().toUtf8() + (force ? " forced" : "") +
+                                  ", piece of " + QByteArray::number(piece) + ": " + bytes.toHex();
+            QVERIFY2(run(piece, why, out) == o, at.constData());
+            QVERIFY2(out == expected, at.constData());
+            QVERIFY2(why.kind == whole.kind && why.index == whole.index && why.line == whole.line, at.constData());
+        }
     }
 
     // A character the destination cannot hold, far into a big file, with the pieces of a
