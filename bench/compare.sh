@@ -8,7 +8,8 @@
 # that the outputs agree.
 #
 # Usage: bench/compare.sh [BUILD_DIR] [SIZE_MB] [RULES_MB] [RULE_COUNT] [WORK_DIR] [BIG_MB]
-#   defaults: build 100 10 1000 (a fresh temporary folder) 1024; BIG_MB 0 leaves the big file out.
+#   defaults: build 100 10 1000 (a fresh temporary folder) 1024; RULES_MB 0 leaves the rules
+#   out (perl -pe takes minutes), BIG_MB 0 the big file (made of whole copies of the first).
 # The figures in the README come from a folder on tmpfs (/dev/shm), where the disk is no part
 # of the times.
 set -euo pipefail
@@ -58,7 +59,7 @@ iconv -f UTF-8 -t WINDOWS-1252 "$work/latin-utf8.txt" > "$work/latin-1252.txt"
 # The same text with one invalid byte (0xFF) every 1,000 bytes.
 perl -e 'local $/ = \1000; while (<STDIN>) { substr($_, -1, 1) = "\xFF" if length($_) == 1000; print }' \
   < "$work/latin-utf8.txt" > "$work/latin-utf8-bad.txt"
-gen_latin $((rules_mb * 1024 * 1024)) > "$work/rules-in.txt"
+[ "$rules_mb" -eq 0 ] || gen_latin $((rules_mb * 1024 * 1024)) > "$work/rules-in.txt"
 # Rules, as a user writes them: a word of the text (four letters or more), in any letter
 # case, replaced by a spelling with digits, which no other rule searches; every third rule
 # searches two words run together, mostly absent from the text.
@@ -151,6 +152,7 @@ line "orv-convert, valid file" valid; line "orv-convert, cleaning" orv; line "uc
 echo "  cleaning costs x$(ratio orv valid) the valid conversion; speed vs uconv x$(ratio uconv orv); memory $(times_file orv "$in") x the file"
 same "$work/4.orv.out" "$work/4.uconv.out"
 
+if [ "$rules_mb" -gt 0 ]; then
 in=$(stat -c %s "$work/rules-in.txt")
 echo
 echo "5. $rule_count case-insensitive rules on $((in / 1048576)) MB of UTF-8"
@@ -161,11 +163,13 @@ RUNS=1 measure perl  # minutes: once
 line orv-convert orv; line "perl -pe" perl
 echo "  speed vs perl x$(ratio perl orv)"
 same "$work/5.orv.out" "$work/5.perl.out"
+fi
 
 [ "$big_mb" -gt 0 ] || exit 0
 # The 100 MB file over and over: the text need not be new, only long.
 rm -f "$work"/*.out "$work"/rules-in.txt "$work"/latin-1252.txt "$work"/latin-utf8-bad.txt
-for _ in $(seq $(((big_mb + size_mb - 1) / size_mb))); do cat "$work/latin-utf8.txt"; done | head -c $((big_mb * 1048576)) > "$work/big-utf8.txt"
+copies=$(((big_mb + size_mb / 2) / size_mb)); [ "$copies" -gt 0 ] || copies=1
+for _ in $(seq "$copies"); do cat "$work/latin-utf8.txt"; done > "$work/big-utf8.txt"
 in=$(stat -c %s "$work/big-utf8.txt")
 echo
 echo "6. UTF-8 to windows-1252, $((in / 1048576)) MB: the memory stays the same whatever the size"
