@@ -1,13 +1,17 @@
 #!/bin/bash
 # Whole-file conversions measured in one run, on the same generated files:
-#   orv-convert (the engine, down the road of a batch file) against uconv and iconv,
-#   and against perl -pe for search/replace rules.
+#   orv-convert (the engine, down the road of a batch file) against uconv and iconv, against
+#   icu-loop (a plain ucnv_convertEx loop over 64 KiB chunks, the baseline of what ICU alone
+#   costs), and against perl -pe for search/replace rules; then a 1 GB file, for the memory.
 # Prints, for each case, the wall time and peak memory of every tool and the speed ratio
 # (other tool's time / orv-convert's time: above 1, orv-convert is faster), then checks
 # that the outputs agree.
 #
-# Usage: bench/compare.sh [BUILD_DIR] [SIZE_MB] [RULES_MB] [RULE_COUNT] [WORK_DIR]
-#   defaults: build 100 10 1000 (a fresh temporary folder)
+# Usage: bench/compare.sh [BUILD_DIR] [SIZE_MB] [RULES_MB] [RULE_COUNT] [WORK_DIR] [BIG_MB]
+#   defaults: build 100 10 1000 (a fresh temporary folder) 1024; RULES_MB 0 leaves the rules
+#   out (perl -pe takes minutes), BIG_MB 0 the big file (made of whole copies of the first).
+# The figures in the README come from a folder on tmpfs (/dev/shm), where the disk is no part
+# of the times.
 set -euo pipefail
 
 build=${1:-build}
@@ -15,8 +19,11 @@ size_mb=${2:-100}
 rules_mb=${3:-10}
 rule_count=${4:-1000}
 work=${5:-$(mktemp -d)}
+big_mb=${6:-1024}
 orv="$build/bench/orv-convert"
+icu="$build/bench/icu-loop"
 [ -x "$orv" ] || { echo "orv-convert not found under $build/bench" >&2; exit 2; }
+[ -x "$icu" ] || { echo "icu-loop not found under $build/bench" >&2; exit 2; }
 for tool in uconv iconv perl /usr/bin/time cmp; do
   command -v "$tool" >/dev/null || { echo "$tool not found" >&2; exit 2; }
 done
@@ -52,7 +59,7 @@ iconv -f UTF-8 -t WINDOWS-1252 "$work/latin-utf8.txt" > "$work/latin-1252.txt"
 # The same text with one invalid byte (0xFF) every 1,000 bytes.
 perl -e 'local $/ = \1000; while (<STDIN>) { substr($_, -1, 1) = "\xFF" if length($_) == 1000; print }' \
   < "$work/latin-utf8.txt" > "$work/latin-utf8-bad.txt"
-gen_latin $((rules_mb * 1024 * 1024)) > "$work/rules-in.txt"
+[ "$rules_mb" -eq 0 ] || gen_latin $((rules_mb * 1024 * 1024)) > "$work/rules-in.txt"
 # Rules, as a user writes them: a word of the text (four letters or more), in any letter
 # case, replaced by a spelling with digits, which no other rule searches; every third rule
 # searches two words run together, mostly absent from the text.
@@ -104,10 +111,12 @@ echo "1. UTF-8 to windows-1252, $((in / 1048576)) MB"
 cmd orv "'$orv' --from UTF8 --to WindowsANSI '$work/latin-utf8.txt' '$work/1.orv.out'"
 cmd uconv "uconv -f utf-8 -t windows-1252 '$work/latin-utf8.txt' > '$work/1.uconv.out'"
 cmd iconv "iconv -f UTF-8 -t WINDOWS-1252 '$work/latin-utf8.txt' > '$work/1.iconv.out'"
-measure orv uconv iconv
-line orv-convert orv; line uconv uconv; line iconv iconv
-echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(times_file orv "$in") x the file"
+cmd icu "'$icu' UTF-8 windows-1252 '$work/latin-utf8.txt' '$work/1.icu.out'"
+measure orv uconv iconv icu
+line orv-convert orv; line uconv uconv; line iconv iconv; line "icu-loop (plain ICU, 64 KiB)" icu
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv), vs the plain ICU loop x$(ratio icu orv) (target 0.85); memory $(times_file orv "$in") x the file"
 same "$work/1.orv.out" "$work/1.uconv.out"
+same "$work/1.orv.out" "$work/1.icu.out"
 
 in=$(stat -c %s "$work/latin-1252.txt")
 echo
@@ -115,9 +124,10 @@ echo "2. windows-1252 to UTF-8, $((in / 1048576)) MB"
 cmd orv "'$orv' --from WindowsANSI --to UTF8 '$work/latin-1252.txt' '$work/2.orv.out'"
 cmd uconv "uconv -f windows-1252 -t utf-8 '$work/latin-1252.txt' > '$work/2.uconv.out'"
 cmd iconv "iconv -f WINDOWS-1252 -t UTF-8 '$work/latin-1252.txt' > '$work/2.iconv.out'"
-measure orv uconv iconv
-line orv-convert orv; line uconv uconv; line iconv iconv
-echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv); memory $(times_file orv "$in") x the file"
+cmd icu "'$icu' windows-1252 UTF-8 '$work/latin-1252.txt' '$work/2.icu.out'"
+measure orv uconv iconv icu
+line orv-convert orv; line uconv uconv; line iconv iconv; line "icu-loop (plain ICU, 64 KiB)" icu
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv), vs the plain ICU loop x$(ratio icu orv); memory $(times_file orv "$in") x the file"
 same "$work/2.orv.out" "$work/2.uconv.out"
 
 echo
@@ -142,6 +152,7 @@ line "orv-convert, valid file" valid; line "orv-convert, cleaning" orv; line "uc
 echo "  cleaning costs x$(ratio orv valid) the valid conversion; speed vs uconv x$(ratio uconv orv); memory $(times_file orv "$in") x the file"
 same "$work/4.orv.out" "$work/4.uconv.out"
 
+if [ "$rules_mb" -gt 0 ]; then
 in=$(stat -c %s "$work/rules-in.txt")
 echo
 echo "5. $rule_count case-insensitive rules on $((in / 1048576)) MB of UTF-8"
@@ -152,3 +163,21 @@ RUNS=1 measure perl  # minutes: once
 line orv-convert orv; line "perl -pe" perl
 echo "  speed vs perl x$(ratio perl orv)"
 same "$work/5.orv.out" "$work/5.perl.out"
+fi
+
+[ "$big_mb" -gt 0 ] || exit 0
+# The 100 MB file over and over: the text need not be new, only long.
+rm -f "$work"/*.out "$work"/rules-in.txt "$work"/latin-1252.txt "$work"/latin-utf8-bad.txt
+copies=$(((big_mb + size_mb / 2) / size_mb)); [ "$copies" -gt 0 ] || copies=1
+for _ in $(seq "$copies"); do cat "$work/latin-utf8.txt"; done > "$work/big-utf8.txt"
+in=$(stat -c %s "$work/big-utf8.txt")
+echo
+echo "6. UTF-8 to windows-1252, $((in / 1048576)) MB: the memory stays the same whatever the size"
+cmd orv "'$orv' --from UTF8 --to WindowsANSI '$work/big-utf8.txt' '$work/6.orv.out'"
+cmd uconv "uconv -f utf-8 -t windows-1252 '$work/big-utf8.txt' > '$work/6.uconv.out'"
+cmd iconv "iconv -f UTF-8 -t WINDOWS-1252 '$work/big-utf8.txt' > '$work/6.iconv.out'"
+cmd icu "'$icu' UTF-8 windows-1252 '$work/big-utf8.txt' '$work/6.icu.out'"
+RUNS=${BIG_RUNS:-2} measure orv uconv iconv icu
+line orv-convert orv; line uconv uconv; line iconv iconv; line "icu-loop (plain ICU, 64 KiB)" icu
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv), vs the plain ICU loop x$(ratio icu orv); peak memory ${M[orv]} MB (target 64 MB)"
+same "$work/6.orv.out" "$work/6.icu.out"

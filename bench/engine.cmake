@@ -9,3 +9,7 @@ if(benchmark_FOUND)
   target_link_libraries(engine_bench PRIVATE orv_core benchmark::benchmark)
   set_target_properties(engine_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()
+# The plain ICU loop that bench/compare.sh measures orv-convert against.
+add_executable(icu-loop ${CMAKE_CURRENT_LIST_DIR}/icu_loop.cpp)
+target_link_libraries(icu-loop PRIVATE orv_flags ICU::uc)
+set_target_properties(icu-loop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -86,53 +86,26 @@ int main(int argc, char** argv) {
     }
     const int n = int(th.ThLBoxDrap.size()) - 1;
 
-    EncText read;
+    Engine::SourceFile in;
     Engine::FileDates dates;
-    if (Engine::LireFichier(files.at(0), th.ThEncodSrc, read, dates)) return fail(Localisation::Txt_ErreurLectFich());
-    const bool empty = read.bytes.isEmpty();
+    if (in.open(files.at(0), dates)) return fail(Localisation::Txt_ErreurLectFich());
+    // Without rules the file streams from IN to OUT, whatever its size; with rules it is read whole.
+    const bool stream = Engine::convertsInPieces(th, n);
+    EncText read{QByteArray(), th.ThEncodSrc};
+    if (!stream && in.readAll(read.bytes)) return fail(Localisation::Txt_ErreurLectFich());
     Engine::WriteFailure why;
-    auto failedWrite = [&why] {
-        const QString detail =
-            why.kind == Engine::WriteFailure::Unrepresentable
-                ? QStringLiteral("U+%1 cannot be written, line %2").arg(uint(why.character), 4, 16, QLatin1Char('0')).arg(why.line)
-                : why.message;
-        return fail(Localisation::Txt_ErreurEcritFich(), detail);
-    };
-
-    if (Engine::convertsInPieces(th, n)) {
-        // No rule: the same steps, with the text decoded and written piece by piece. Only
-        // a file that may stay untouched needs its validity first; for the others the write
-        // itself stops at an invalid byte.
-        const bool mayStayUntouched = empty || th.ThDrapMemeEncod;
-        const bool valid = !mayStayUntouched || th.ThEncodSrc.isValidData(read.bytes);
-        if (!valid && !force) return fail(Localisation::Txt_ErreurEncodFich());
-        if (valid && mayStayUntouched && !Engine::piecesChange(read, th)) {
-            std::printf("untouched\n");
-            return 0;
-        }
-        if (Engine::piecesEmpty(read, th.ThEncodSrc)) return fail(Localisation::Txt_ErreurEcritFich());
-        if (Engine::SauvConversion(files.at(1), read, th, dates, &why, !force)) {
-            if (why.kind == Engine::WriteFailure::Invalid) return fail(Localisation::Txt_ErreurEncodFich());
-            return failedWrite();
-        }
-        std::printf("written\n");
-        return 0;
+    const Engine::Outcome o = stream ? Engine::ConvertStream(in, files.at(1), th, force, dates, &why)
+                                     : Engine::ConvertWhole(read, n, files.at(1), th, force, dates, &why);
+    switch (o) {
+        case Engine::Outcome::Written: std::printf("written\n"); return 0;
+        case Engine::Outcome::Untouched: std::printf("untouched\n"); return 0;
+        case Engine::Outcome::ReadFailed: return fail(Localisation::Txt_ErreurLectFich());
+        case Engine::Outcome::EncodingFailed: return fail(Localisation::Txt_ErreurEncodFich());
+        case Engine::Outcome::WriteFailed: break;
     }
-    // The validity test comes with the decoding; invalid bytes are skipped by it, which gives
-    // the text of the cleaned bytes.
-    bool valid = true;
-    QString decoded = Engine::decodeSource(read.bytes, th, &valid);
-    if (!valid && !force) return fail(Localisation::Txt_ErreurEncodFich());
-    // The bytes are needed again only to compare with the result; a big file is not kept twice.
-    const bool mayStayUntouched = valid && (empty || th.ThDrapMemeEncod);
-    if (!mayStayUntouched) read.bytes = QByteArray();
-    const Engine::Converted c = Engine::process(std::move(decoded), n, th);
-    if (mayStayUntouched && (!c.changed || Engine::sameText(read, c.text, th.ThEncodSrc))) {
-        std::printf("untouched\n");
-        return 0;
-    }
-    if (c.text.isEmpty()) return fail(Localisation::Txt_ErreurEcritFich());
-    if (Engine::SauvFichier(files.at(1), c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, &why)) return failedWrite();
-    std::printf("written\n");
-    return 0;
+    const QString detail =
+        why.kind == Engine::WriteFailure::Unrepresentable
+            ? QStringLiteral("U+%1 cannot be written, line %2").arg(uint(why.character), 4, 16, QLatin1Char('0')).arg(why.line)
+            : why.message;
+    return fail(Localisation::Txt_ErreurEcritFich(), detail);
 }

@@ -103,16 +103,20 @@ private:
 
 Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     const InterfaceTh& th = job_.th;
-    const bool force = job_.force;
-    EncText text;
+    EncText text{QByteArray(), th.ThEncodSrc};
     Engine::FileDates dates;
+    Engine::SourceFile in;
     reading = true;
-    if (Engine::LireFichier(path, th.ThEncodSrc, text, dates)) return Issue::ReadFailed;
+    if (in.open(path, dates)) return Issue::ReadFailed;
+    // No rule applies to a big file: it goes from the file to its replacement piece by piece,
+    // never held whole. Smaller ones are quicker read whole.
+    const bool stream = in.size() >= job_.piecesFrom && Engine::convertsInPieces(th, n);
+    if (!stream && in.readAll(text.bytes)) return Issue::ReadFailed;
     if (group_.holds(dates.device, dates.inode)) {
         // The same file again (queued twice, or through a link): what was read is not yet its
         // new content. Put that in place and read it again.
         if (!settle()) return Issue::Reported;
-        if (Engine::LireFichier(path, th.ThEncodSrc, text, dates)) return Issue::ReadFailed;
+        if (in.open(path, dates) || (!stream && in.readAll(text.bytes))) return Issue::ReadFailed;
     }
     reading = false;
     r_.haveDates = true;
@@ -120,46 +124,17 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     reached(Point::Read, i);
     if (stop_) return Issue::Stopped;
 
-    const TextEncoding& src = th.ThEncodSrc;
-    const bool empty = text.bytes.isEmpty();
-    if (!src.hasConverter()) {
-        // Nothing decodes: an empty file stays as it is; forced, any other would come out
-        // empty, which is never written over a file.
-        if (empty) return Issue::Done;
-        return force ? Issue::WriteFailed : Issue::EncodingFailed;
+    const Engine::Outcome o =
+        stream ? Engine::ConvertStream(in, path, th, job_.force, dates, nullptr, &group_, i)
+               : Engine::ConvertWhole(text, n, path, th, job_.force, dates, nullptr, &group_, i);
+    switch (o) {
+        case Engine::Outcome::Written:
+        case Engine::Outcome::Untouched: return Issue::Done;
+        case Engine::Outcome::ReadFailed: return Issue::ReadFailed;
+        case Engine::Outcome::EncodingFailed: return Issue::EncodingFailed;
+        case Engine::Outcome::WriteFailed: break;
     }
-    // Same text in the same encoding (or an empty file): nothing to write, dates kept.
-    const bool mayStay = empty || th.ThDrapMemeEncod;
-
-    if (text.bytes.size() >= job_.piecesFrom && Engine::convertsInPieces(th, n)) {
-        // No rule applies: decoded, converted and written piece by piece. Only a file that
-        // may stay untouched needs its validity first; for the others the write itself
-        // stops at an invalid byte unless forced, and skips it when forced.
-        const bool valid = !mayStay || src.isValidData(text.bytes);
-        if (!valid && !force) return Issue::EncodingFailed;
-        if (valid && mayStay && !Engine::piecesChange(text, th)) return Issue::Done;
-        // Nothing left to write: an empty text is never written over a file.
-        if (Engine::piecesEmpty(text, src))
-            return force || src.isValidData(text.bytes) ? Issue::WriteFailed : Issue::EncodingFailed;
-        Engine::WriteFailure why;
-        if (Engine::SauvConversion(path, text, th, dates, &why, !force, &group_, i))
-            return why.kind == Engine::WriteFailure::Invalid ? Issue::EncodingFailed : Issue::WriteFailed;
-        return Issue::Done;
-    }
-
-    // Decoding skips the bytes the source rejects: forced, that is the text of the cleaned
-    // bytes, which the registry guarantees valid.
-    bool valid = true;
-    QString decoded = Engine::decodeSource(text.bytes, th, &valid);
-    if (!valid && !force) return Issue::EncodingFailed;
-    const bool stay = valid && mayStay;
-    if (!stay) text.bytes = QByteArray();  // one whole copy of a big file in memory is enough
-    const Engine::Converted c = Engine::process(std::move(decoded), n, th);
-    if (stay && (!c.changed || Engine::sameText(text, c.text, src))) return Issue::Done;
-    if (c.text.isEmpty()) return Issue::WriteFailed;
-    if (Engine::SauvFichier(path, c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, nullptr, &group_, i))
-        return Issue::WriteFailed;
-    return Issue::Done;
+    return Issue::WriteFailed;
 }
 
 }  // namespace

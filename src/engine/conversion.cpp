@@ -291,6 +291,7 @@ qsizetype lineEndingRoom(const QByteArray& bytes, const QString& eol) {
 }
 
 QString decodeSource(const QByteArray& bytes, const InterfaceTh& th, bool* valid) {
+    checkWholeText(2 * bytes.size());  // two bytes a unit, for most texts at least one unit a byte
     return th.ThEncodSrc.decode(bytes, valid, lineEndingRoom(bytes, th.ThPopEoF));
 }
 

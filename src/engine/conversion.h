@@ -105,14 +105,57 @@ struct FileDates {
     struct timespec ctime {};
 };
 
+// A regular file open for reading (a symbolic link to one is followed), read from its start
+// and never past the size it had when it was opened: a file that another program grows or
+// shrinks meanwhile would otherwise be read forever or in part, so a size that changed is
+// a read failure.
+class SourceFile {
+public:
+    SourceFile() = default;
+    ~SourceFile();
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+
+    // Opens path and fills dates from the file opened. True on failure (missing, not a
+    // regular file, unreadable); dates are then left as they were.
+    bool open(const QString& path, FileDates& dates);
+    qint64 size() const { return size_; }
+    bool atEnd() const { return got_ >= size_; }
+    // Reads up to n bytes (never past the size); -1 on failure, the file cut short among them.
+    qsizetype read(char* to, qsizetype n);
+    // Once every byte is read: true when the file goes on past its size or no longer has it.
+    bool changedAtEnd();
+    // Before the end, when what was read already settles the outcome: true when the file no
+    // longer has its size.
+    bool changedSize() const;
+    bool rewind();
+    // The whole file. True on failure (also when its size changed or memory ran out).
+    bool readAll(QByteArray& bytes);
+    void close();
+
+private:
+    int fd_ = -1;
+    qint64 size_ = 0;
+    qint64 got_ = 0;
+};
+
 // Reads a whole regular file (a symbolic link to one is followed) into text, tagged with
-// src, and its dates. Returns true on failure (missing, not a regular file, unreadable);
-// text is then empty and dates are left as they were.
+// src, and its dates. Returns true on failure (missing, not a regular file, unreadable, its
+// size changed while it was read, too big for memory); text is then empty and dates are
+// left as they were.
 bool LireFichier(const QString& path, const TextEncoding& src, EncText& text, FileDates& dates);
+
+// Test seam: a whole text (a file read whole, its decoded text) of more than this many
+// bytes is refused as if memory had run out, which real memory exhaustion cannot be made
+// to do reliably in a test. 0: no limit.
+void setWholeTextLimit(qsizetype bytes);
+// Throws std::bad_alloc when a whole text of this many bytes goes past that limit.
+void checkWholeText(qsizetype bytes);
 
 // Why a write failed.
 struct WriteFailure {
-    enum Kind { None, Unrepresentable, Io, Dates, Invalid };  // Invalid: see SauvConversion
+    // Empty: the text came out empty, which is never written over a file.
+    enum Kind { None, Unrepresentable, Io, Dates, Empty };
     Kind kind = None;
     // Unrepresentable: the first character the destination cannot hold, its UTF-16 index
     // in the text and its line (from 1; CR LF, LF and CR each end a line).
@@ -134,27 +177,33 @@ bool SauvFichier(const QString& path, const QString& text, const TextEncoding& d
                  const FileDates& dates, WriteFailure* why = nullptr, FileReplace::Group* group = nullptr,
                  qsizetype tag = 0);
 
-// ---- Big files, converted in pieces ------------------------------------------------------
-// Without rules, the processing of a text (decoding, line endings) is local: it can run
-// piece by piece, and a big file is converted without ever holding its whole decoded text
-// (a twice bigger copy, more again in memory the system must first hand out).
+// ---- One file converted in place -----------------------------------------------------------
+// What the batch does with one file, as a function: the validity test before anything is
+// written (an invalid source is refused unless forced, and then converted cleaned), the
+// "left untouched" rule (same encoding and the same text, or an empty file), an empty result
+// never written, the strict write.
 
-// The snapshot applies no rule to rows 0..n: ReEncLFtexte only decodes and converts endings.
+enum class Outcome { Written, Untouched, ReadFailed, EncodingFailed, WriteFailed };
+
+// The text read whole: rules apply. n is the last rule row. A text too big for memory is a
+// read failure (nothing is written). The group and tag are used as by SauvFichier; why tells
+// why a write failed.
+Outcome ConvertWhole(EncText& read, int n, const QString& target, const InterfaceTh& th, bool force,
+                     const FileDates& dates, WriteFailure* why = nullptr, FileReplace::Group* group = nullptr,
+                     qsizetype tag = 0);
+
+// Without rules, the processing of a text (decoding, line endings) is local: it can run
+// piece by piece, from the file to its replacement, and a file of any size is converted in
+// little memory. The snapshot applies no rule to rows 0..n:
 bool convertsInPieces(const InterfaceTh& th, int n);
-// For such a snapshot: whether ReEncLFtexte would change the decoded text (an ending to
-// replace), found in pieces.
-bool piecesChange(const EncText& text, const InterfaceTh& th);
-// Whether the text read decodes to nothing at all (every byte rejected, or a mark alone),
-// found from its first pieces.
-bool piecesEmpty(const EncText& text, const TextEncoding& src);
-// For such a snapshot: the same as SauvFichier(path, ReEncLFtexte(text, n, th).text,
-// th.ThEncodDest, th.ThDrapConsvDates, dates, why), byte for byte and with the same failure
-// report, decoding, converting and writing piece by piece. Bytes the source encoding rejects
-// are skipped, as ReEncLFtexte does; with validOnly, they stop the write instead (failure
-// Invalid, the target untouched), which spares the caller a validity pass of its own. A
-// group is used as by SauvFichier.
-bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh& th, const FileDates& dates,
-                    WriteFailure* why = nullptr, bool validOnly = false, FileReplace::Group* group = nullptr,
-                    qsizetype tag = 0);
+
+constexpr qsizetype kStreamPiece = qsizetype(1) << 20;
+// For such a snapshot, the file opened in in converted as a stream: the same outcome, the
+// same bytes and the same failure report as ConvertWhole of the whole file, with about
+// pieceBytes of the file in memory at a time (a test makes it small to put piece borders
+// everywhere). A file that may be left untouched is first looked through without writing.
+Outcome ConvertStream(SourceFile& in, const QString& target, const InterfaceTh& th, bool force,
+                      const FileDates& dates, WriteFailure* why = nullptr, FileReplace::Group* group = nullptr,
+                      qsizetype tag = 0, qsizetype pieceBytes = kStreamPiece);
 
 }  // namespace Engine

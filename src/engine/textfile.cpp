@@ -1,8 +1,12 @@
-// Reading a file whole and writing one safely: the write goes to a temporary file in the
-// same folder that replaces the target only once everything is written, so a failure
-// (a full disk, a character the destination cannot hold) leaves the old file as it was.
+// Reading a file and writing one safely: the write goes to a temporary file in the same
+// folder that replaces the target only once everything is written, so a failure (a full
+// disk, a character the destination cannot hold) leaves the old file as it was. A file
+// converted without rules goes from one to the other piece by piece.
 #include <QFile>
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
 #include <new>
 
 #include <fcntl.h>
@@ -24,68 +28,110 @@ QDateTime fromStatx(const statx_timestamp& t) {
     return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000, Qt::UTC);
 }
 
-// Reads what fd holds from its start, size bytes expected; a file that grows meanwhile is
-// read to its end all the same. False on a read error.
-bool readAll(int fd, qint64 size, QByteArray& out) {
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    EncMemory::adviseLarge(bytes.data(), bytes.size());
-    qsizetype got = 0;
-    char probe[4096];  // past the expected size: finds the end, or what was added since
-    for (;;) {
-        const bool full = got == bytes.size();
-        char* to = full ? probe : bytes.data() + got;
-        const ssize_t r = ::read(fd, to, full ? sizeof probe : std::size_t(bytes.size() - got));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (r == 0) break;
-        if (full) {
-            bytes.append(probe, r);
-            got = bytes.size();
-        } else {
-            got += r;
-        }
-    }
-    bytes.truncate(got);
-    out = std::move(bytes);
-    return true;
-}
+std::atomic<qsizetype> wholeTextLimit{0};
 
 }  // namespace
 
-bool LireFichier(const QString& path, const TextEncoding& src, EncText& text, FileDates& dates) {
-    text = EncText{QByteArray(), src};
-    try {
-        const QByteArray name = QFile::encodeName(path);
-        struct statx sx {};
-        // Only a regular file is opened: opening a device or a pipe can have effects or wait.
-        constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
-        if (name.isEmpty() || ::statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, kWanted, &sx) != 0) return true;
-        const bool link = S_ISLNK(sx.stx_mode);
-        if (link && ::statx(AT_FDCWD, name.constData(), 0, kWanted, &sx) != 0) return true;
-        if (!S_ISREG(sx.stx_mode)) return true;
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) return true;
-        QByteArray bytes;
-        const bool ok = readAll(fd, qint64(sx.stx_size), bytes);
-        ::close(fd);
-        if (!ok) return true;
-        text.bytes = std::move(bytes);
-        dates.created = (sx.stx_mask & STATX_BTIME) ? fromStatx(sx.stx_btime) : QDateTime();
-        dates.modified = fromStatx(sx.stx_mtime);
-        dates.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-        dates.inode = sx.stx_ino;
-        dates.mode = sx.stx_mode;
-        dates.path = link ? QString() : path;
-        dates.size = qint64(sx.stx_size);
-        dates.mtime = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
-        dates.ctime = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
-        return false;
-    } catch (const std::bad_alloc&) {
-        text.bytes.clear();
+void setWholeTextLimit(qsizetype bytes) { wholeTextLimit = bytes; }
+
+void checkWholeText(qsizetype bytes) {
+    const qsizetype limit = wholeTextLimit;
+    if (limit > 0 && bytes > limit) throw std::bad_alloc();
+}
+
+SourceFile::~SourceFile() { close(); }
+
+void SourceFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    size_ = got_ = 0;
+}
+
+bool SourceFile::open(const QString& path, FileDates& dates) {
+    close();
+    const QByteArray name = QFile::encodeName(path);
+    struct statx sx {};
+    // Only a regular file is opened: opening a device or a pipe can have effects or wait.
+    constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
+    if (name.isEmpty() || ::statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, kWanted, &sx) != 0) return true;
+    const bool link = S_ISLNK(sx.stx_mode);
+    if (link && ::statx(AT_FDCWD, name.constData(), 0, kWanted, &sx) != 0) return true;
+    if (!S_ISREG(sx.stx_mode)) return true;
+    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return true;
+    // The dates and size are those of the file opened, which the path may no longer name.
+    if (::statx(fd_, "", AT_EMPTY_PATH, kWanted, &sx) != 0 || !S_ISREG(sx.stx_mode)) {
+        close();
         return true;
     }
+    size_ = qint64(sx.stx_size);
+    dates.created = (sx.stx_mask & STATX_BTIME) ? fromStatx(sx.stx_btime) : QDateTime();
+    dates.modified = fromStatx(sx.stx_mtime);
+    dates.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    dates.inode = sx.stx_ino;
+    dates.mode = sx.stx_mode;
+    dates.path = link ? QString() : path;
+    dates.size = size_;
+    dates.mtime = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+    dates.ctime = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+    return false;
+}
+
+qsizetype SourceFile::read(char* to, qsizetype n) {
+    if (fd_ < 0) return -1;
+    n = qsizetype(std::min<qint64>(n, size_ - got_));
+    qsizetype k = 0;
+    while (k < n) {
+        const ssize_t r = ::read(fd_, to + k, std::size_t(n - k));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return -1;  // an error, or the file is shorter than it was
+        k += r;
+    }
+    got_ += k;
+    return k;
+}
+
+bool SourceFile::changedAtEnd() {
+    if (fd_ < 0) return true;
+    char probe;
+    ssize_t r;
+    do r = ::read(fd_, &probe, 1);
+    while (r < 0 && errno == EINTR);
+    return r != 0 || changedSize();
+}
+
+bool SourceFile::changedSize() const {
+    struct stat st {};
+    return fd_ < 0 || ::fstat(fd_, &st) != 0 || qint64(st.st_size) != size_;
+}
+
+bool SourceFile::rewind() {
+    if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
+    got_ = 0;
+    return true;
+}
+
+bool SourceFile::readAll(QByteArray& out) {
+    try {
+        checkWholeText(qsizetype(size_));
+        if (size_ > std::numeric_limits<qsizetype>::max() / 2 || !rewind()) return true;
+        QByteArray bytes(qsizetype(size_), Qt::Uninitialized);
+        EncMemory::adviseLarge(bytes.data(), bytes.size());
+        if (read(bytes.data(), bytes.size()) != bytes.size() || changedAtEnd()) return true;
+        out = std::move(bytes);
+        return false;
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+}
+
+bool LireFichier(const QString& path, const TextEncoding& src, EncText& text, FileDates& dates) {
+    text = EncText{QByteArray(), src};
+    SourceFile in;
+    FileDates read;
+    if (in.open(path, read) || in.readAll(text.bytes)) return true;
+    dates = read;
+    return false;
 }
 
 namespace {
@@ -188,36 +234,85 @@ bool convertsInPieces(const InterfaceTh& th, int n) {
 
 namespace {
 
-constexpr qsizetype kPieceBytes = 1 << 20;
+// The decoded text of a file, piece by piece: each piece of bytes ends where no character is
+// split, and a CR that ends a piece waits for the next one, so that a CR LF pair is never cut
+// (neither its conversion nor the line count may see it as two endings).
+class Pieces {
+public:
+    Pieces(SourceFile& in, const TextEncoding& src, qsizetype pieceBytes)
+        // Shorter pieces could cut a UTF-8 sequence before its lead.
+        : in_(in), first_(src), want_(std::max<qsizetype>(pieceBytes, 4)) {}
 
-// Hands f the processed text of text.bytes piece by piece; a CR that ends a piece waits for
-// the next one, so that a CR LF pair is never cut. f returns false to stop.
-template <class F>
-bool forEachPiece(const EncText& text, const InterfaceTh& th, F f, bool* valid = nullptr) {
-    const TextEncoding first = th.ThEncodSrc;
-    const TextEncoding next = first.continuation(text.bytes);
-    const qsizetype n = text.bytes.size();
-    QString held;
-    for (qsizetype pos = 0; pos < n;) {
-        const qsizetype len = (pos == 0 ? first : next).pieceEnd(text.bytes, pos, kPieceBytes);
-        bool ok = true;
-        const QByteArray bytes = QByteArray::fromRawData(text.bytes.constData() + pos, len);
-        QString piece = (pos == 0 ? first : next).decode(bytes, &ok);
-        if (valid) *valid = *valid && ok;
-        pos += len;
-        if (!held.isEmpty()) {
-            piece.prepend(held);
-            held.clear();
+    // The next piece (perhaps empty, when every byte of it is rejected); false at the end of
+    // the file or on a read failure (failed() tells which). *valid: no byte was rejected.
+    bool next(QString& text, bool& valid) {
+        valid = true;
+        if (ended_) return false;
+        qsizetype want = want_;
+        qsizetype cut = 0;
+        for (;;) {
+            // One byte past want shows whether a cut there would split a character.
+            if (!fill(want + 1)) return false;
+            if (len_ <= want) {
+                cut = len_;  // the end of the file
+                break;
+            }
+            cut = (isFirst_ ? first_ : next_).pieceEnd(QByteArray::fromRawData(buf_.data(), len_), 0, want);
+            if (cut < len_ || in_.atEnd()) break;
+            want = len_ + want_;  // no character ends in what is held: take more
         }
-        if (pos < n && !th.ThPopEoF.isEmpty() && piece.endsWith(u'\r')) {
-            held = QStringLiteral("\r");
-            piece.chop(1);
+        if (cut == 0) {
+            ended_ = true;
+            if (in_.changedAtEnd()) return !(failed_ = true);
+            if (held_.isEmpty()) return false;
+            text = std::move(held_);
+            held_.clear();
+            return true;
         }
-        if (!f(std::move(piece))) return false;
+        text = (isFirst_ ? first_ : next_).decode(QByteArray::fromRawData(buf_.data(), cut), &valid);
+        isFirst_ = false;
+        std::memmove(buf_.data(), buf_.data() + cut, std::size_t(len_ - cut));
+        len_ -= cut;
+        if (!held_.isEmpty()) {
+            text.prepend(held_);
+            held_.clear();
+        }
+        if (text.endsWith(u'\r') && (len_ > 0 || !in_.atEnd())) {
+            held_ = QStringLiteral("\r");
+            text.chop(1);
+        }
+        return true;
     }
-    if (!held.isEmpty()) return f(std::move(held));
-    return true;
-}
+
+    bool failed() const { return failed_; }
+
+private:
+    // Holds at least n bytes, or all that is left of the file. False on a read failure.
+    bool fill(qsizetype n) {
+        if (buf_.size() < n) buf_.resize(n);
+        while (len_ < n && !in_.atEnd()) {
+            const qsizetype r = in_.read(buf_.data() + len_, n - len_);
+            if (r < 0) {
+                ended_ = failed_ = true;
+                return false;
+            }
+            len_ += r;
+        }
+        if (next_.isNull()) next_ = first_.continuation(buf_.left(len_));
+        return true;
+    }
+
+    SourceFile& in_;
+    const TextEncoding first_;  // the first piece: a byte-order mark may open it
+    TextEncoding next_;         // the later ones: the byte order the mark gave, if any
+    const qsizetype want_;
+    QByteArray buf_;
+    qsizetype len_ = 0;
+    bool isFirst_ = true;
+    bool ended_ = false;
+    bool failed_ = false;
+    QString held_;
+};
 
 // out = in with every line ending replaced by eol, written into out's own buffer, which is
 // kept from one piece to the next.
@@ -230,78 +325,132 @@ void withEndings(QString& out, QStringView in, const QString& eol) {
     out.resize(k);
 }
 
+Outcome withoutConverter(bool empty, bool force) {
+    // Nothing decodes: an empty file stays as it is; forced, any other would come out empty,
+    // which is never written over a file.
+    if (empty) return Outcome::Untouched;
+    return force ? Outcome::WriteFailed : Outcome::EncodingFailed;
+}
+
+Outcome emptyResult(WriteFailure* why) {
+    fail(why, WriteFailure::Empty, QStringLiteral("the converted text is empty"));
+    return Outcome::WriteFailed;
+}
+
+// Looks through a file that may be left untouched, without writing: Untouched when every
+// byte is valid and no line ending changes, EncodingFailed at the first invalid byte when
+// not forced, ReadFailed; Written when it is to be written (something changes, or an invalid
+// byte is forced through).
+Outcome lookThrough(SourceFile& in, const InterfaceTh& th, bool force, qsizetype pieceBytes) {
+    Pieces pieces(in, th.ThEncodSrc, pieceBytes);
+    QString piece, converted;
+    bool ok = true;
+    while (pieces.next(piece, ok)) {
+        if (!ok) {
+            if (in.changedSize()) return Outcome::ReadFailed;
+            return force ? Outcome::Written : Outcome::EncodingFailed;
+        }
+        if (th.ThPopEoF.isEmpty()) continue;
+        withEndings(converted, piece, th.ThPopEoF);
+        if (converted != piece) return in.changedSize() ? Outcome::ReadFailed : Outcome::Written;
+    }
+    return pieces.failed() ? Outcome::ReadFailed : Outcome::Untouched;
+}
+
 }  // namespace
 
-bool piecesChange(const EncText& text, const InterfaceTh& th) {
-    if (th.ThPopEoF.isEmpty()) return false;
-    bool changed = false;
-    forEachPiece(text, th, [&](QString piece) {
-        replaceLineEndings(std::move(piece), th.ThPopEoF, &changed);
-        return !changed;
-    });
-    return changed;
-}
-
-bool piecesEmpty(const EncText& text, const TextEncoding& src) {
-    InterfaceTh th;
-    th.ThEncodSrc = src;
-    bool empty = true;
-    forEachPiece(text, th, [&](const QString& piece) { return (empty = piece.isEmpty()); });
-    return empty;
-}
-
-bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh& th, const FileDates& dates,
-                    WriteFailure* why, bool validOnly, FileReplace::Group* group, qsizetype tag) {
+Outcome ConvertWhole(EncText& read, int n, const QString& target, const InterfaceTh& th, bool force,
+                     const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag) {
     if (why) *why = WriteFailure();
-    const TextEncoding& dest = th.ThEncodDest;
-    if (!dest.hasConverter() || !th.ThEncodSrc.hasConverter())
-        return fail(why, WriteFailure::Io, QStringLiteral("no converter"));
+    const TextEncoding& src = th.ThEncodSrc;
+    const bool empty = read.bytes.isEmpty();
+    if (!src.hasConverter()) return withoutConverter(empty, force);
+    Converted c;
+    bool stay = false;
     try {
-        FileReplace::Pending f;
-        if (start(f, path, dates, why)) return true;
-        qsizetype done = 0;  // units of the processed text written so far
-        int line = 1;
-        bool started = false;
-        qsizetype result = -1;  // as encodeTo's, and -3 for an invalid byte met with validOnly
+        // Decoding skips the bytes the source rejects: forced, that is the text of the cleaned
+        // bytes, which the registry guarantees valid.
         bool valid = true;
-        QString converted;
-        auto writePiece = [&](QString decoded) {
-            if (validOnly && !valid) {
-                result = -3;
-                return false;
-            }
-            if (!th.ThPopEoF.isEmpty()) withEndings(converted, decoded, th.ThPopEoF);
-            const QString& piece = th.ThPopEoF.isEmpty() ? decoded : converted;
-            result = dest.encodeTo(piece, [&f](const char* p, qsizetype k) { return f.write(p, k); }, !started);
-            if (result >= 0) {
-                unrepresentable(why, piece, result, done, line + lineBreaks(piece, result));
-                return false;
-            }
-            if (result != -1) return false;
-            started = started || !piece.isEmpty();
-            done += piece.size();
-            line += lineBreaks(piece, piece.size());
-            return true;
-        };
-        forEachPiece(text, th, writePiece, &valid);
-        if (validOnly && !valid) result = -3;  // also when the last piece was the invalid one
-        if (result == -3) {
-            f.cancel();
-            return fail(why, WriteFailure::Invalid, QStringLiteral("not valid in the source encoding"));
-        }
-        if (result >= 0) {
-            f.cancel();
-            return true;
-        }
-        if (result != -1) {
-            const QString message = f.errorString();
-            f.cancel();
-            return fail(why, WriteFailure::Io, message);
-        }
-        if (keepDate(f, th.ThDrapConsvDates, dates, why)) return true;
-        return finish(f, group, tag, why);
+        QString decoded = decodeSource(read.bytes, th, &valid);
+        if (!valid && !force) return Outcome::EncodingFailed;
+        stay = valid && (empty || th.ThDrapMemeEncod);
+        if (!stay) read.bytes = QByteArray();  // one whole copy of a big file in memory is enough
+        c = process(std::move(decoded), n, th);
+        if (stay && (!c.changed || sameText(read, c.text, src))) return Outcome::Untouched;
     } catch (const std::bad_alloc&) {
-        return fail(why, WriteFailure::Io, QStringLiteral("out of memory"));
+        // Too big for memory: nothing was written, and the file was read no further than
+        // memory allowed.
+        return Outcome::ReadFailed;
+    }
+    if (c.text.isEmpty()) return emptyResult(why);
+    if (SauvFichier(target, c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, why, group, tag))
+        return Outcome::WriteFailed;
+    return Outcome::Written;
+}
+
+Outcome ConvertStream(SourceFile& in, const QString& target, const InterfaceTh& th, bool force,
+                      const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag,
+                      qsizetype pieceBytes) {
+    if (why) *why = WriteFailure();
+    const TextEncoding& src = th.ThEncodSrc;
+    const TextEncoding& dest = th.ThEncodDest;
+    if (!src.hasConverter()) return withoutConverter(in.size() == 0, force);
+    try {
+        if (in.size() == 0 || th.ThDrapMemeEncod) {
+            // Most such files stay as they are: they are looked through before anything is
+            // written, and written (from their start again) only when they are to change.
+            const Outcome o = lookThrough(in, th, force, pieceBytes);
+            if (o != Outcome::Written) return o;
+            if (!in.rewind()) return Outcome::ReadFailed;
+        }
+        FileReplace::Pending f;
+        WriteFailure failure;    // the first write failure; later pieces are still decoded
+        bool opened = false;     // the temporary file is made at the first text to write
+        bool valid = true;
+        qsizetype done = 0;      // units of the processed text so far
+        int line = 1;
+        QString piece, converted;
+        bool ok = true;
+        Pieces pieces(in, src, pieceBytes);
+        while (pieces.next(piece, ok)) {
+            valid = valid && ok;
+            // Whole, the text is tested before anything is written: an invalid byte refuses
+            // the file unless forced, whatever came before it.
+            if (!valid && !force) break;
+            if (failure.kind != WriteFailure::None) continue;  // not forced: only the validity is left
+            if (!th.ThPopEoF.isEmpty()) withEndings(converted, piece, th.ThPopEoF);
+            const QString& text = th.ThPopEoF.isEmpty() ? piece : converted;
+            if (text.isEmpty()) continue;
+            if (!opened) {
+                opened = true;
+                if (!dest.hasConverter()) fail(&failure, WriteFailure::Io, QStringLiteral("no converter"));
+                else start(f, target, dates, &failure);
+            }
+            if (failure.kind == WriteFailure::None) {
+                const qsizetype r =
+                    dest.encodeTo(text, [&f](const char* p, qsizetype k) { return f.write(p, k); }, done == 0);
+                if (r >= 0) unrepresentable(&failure, text, r, done, line + lineBreaks(text, r));
+                else if (r != -1) fail(&failure, WriteFailure::Io, f.errorString());
+                if (failure.kind != WriteFailure::None) f.cancel();
+            }
+            done += text.size();
+            line += lineBreaks(text, text.size());
+            // Forced, a failed write is the outcome; otherwise an invalid byte further on
+            // would still make it a refusal.
+            if (failure.kind != WriteFailure::None && force) break;
+        }
+        if (pieces.failed() || in.changedSize()) return Outcome::ReadFailed;
+        if (!valid && !force) return Outcome::EncodingFailed;
+        if (failure.kind != WriteFailure::None) {
+            if (why) *why = failure;
+            return Outcome::WriteFailed;
+        }
+        if (done == 0) return emptyResult(why);
+        if (keepDate(f, th.ThDrapConsvDates, dates, why)) return Outcome::WriteFailed;
+        return finish(f, group, tag, why) ? Outcome::WriteFailed : Outcome::Written;
+    } catch (const std::bad_alloc&) {
+        fail(why, WriteFailure::Io, QStringLiteral("out of memory"));
+        return Outcome::WriteFailed;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
 #include <fcntl.h>
@@ -175,54 +176,142 @@ private slots:
         QCOMPARE(readBytes(path("nc.txt")), QByteArray("kept"));
     }
 
-    // A big file converted piece by piece comes out byte for byte as the whole-text road
-    // gives it: characters, CR LF pairs and byte-order marks cut by no piece, invalid bytes
-    // skipped alike, a mark written once, a U+FEFF inside the text kept as text.
-    void inPiecesLikeWhole_data() {
+    // A file converted as a stream comes out as the whole-text road gives it: the same
+    // outcome, bytes and failure report, with piece borders placed everywhere (every piece
+    // size from the least up to the whole file): inside characters, marks and CR LF pairs,
+    // on invalid bytes, before and after a character the destination cannot hold.
+    void streamLikeWhole_data() {
         QTest::addColumn<QString>("src");
         QTest::addColumn<QString>("dest");
         QTest::addColumn<QString>("eol");
-        QTest::addColumn<QByteArray>("unit");  // repeated to make about 3 MB of source bytes
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("outcome");
         const auto hex = [](const char* h) { return QByteArray::fromHex(h); };
-        QTest::newRow("utf8 to 1252, CR LF") << "UTF8" << "WindowsANSI" << "\r\n" << hex("636166c3a920e282ac0d");
-        QTest::newRow("utf8 with a mark to utf16") << "UTF8" << "UTF16" << "\n" << hex("efbbbf61c3a90d0a");
-        QTest::newRow("utf8 invalid bytes") << "UTF8" << "UTF8" << "\r" << hex("e282fff09f9880780a");
-        QTest::newRow("utf16 LE mark to utf8") << "UTF16" << "UTF8" << "" << hex("fffe41003dd800de0d00");
-        QTest::newRow("utf32 to utf32") << "UTF32" << "UTF32" << "\r\n" << hex("000000410001f6000000000a");
-        QTest::newRow("double-byte") << "MacJapanese" << "UTF8" << "\r\n" << hex("889f88a082a082a20d");
-        QTest::newRow("hint sequences") << "MacThai" << "MacThai" << "\n" << hex("83e892610d0a");
-        // eight bytes ending with CR, LF first: every piece of 1 MiB ends inside a CR LF pair
-        QTest::newRow("CR LF across pieces") << "WindowsANSI" << "UTF8" << "\n" << hex("0a61626364e9660d");
+        const int written = int(Engine::Outcome::Written), untouched = int(Engine::Outcome::Untouched),
+                  refused = int(Engine::Outcome::EncodingFailed), failed = int(Engine::Outcome::WriteFailed);
+        const QByteArray utf8("a\r\nb\rc\n\xc3\xa9\xe2\x82\xac\r\r\n\xf0\x9f\x98\x80z\r");
+        QTest::newRow("utf8 to 1252, CR LF") << "UTF8" << "WindowsANSI" << "\r\n" << false << utf8.left(15) << written;
+        QTest::newRow("utf8 to utf16, LF") << "UTF8" << "UTF16" << "\n" << false << utf8 << written;
+        QTest::newRow("utf8 mark to utf16") << "UTF8" << "UTF16" << "" << false << hex("efbbbf61c3a90d0a78") << written;
+        QTest::newRow("utf8 mark to 1252: a signature") << "UTF8" << "WindowsANSI" << "" << false << hex("efbbbf61620d0a63") << written;
+        QTest::newRow("U+FEFF inside the text") << "UTF8" << "WindowsANSI" << "\n" << false << hex("61620d0aefbbbf63") << failed;
+        QTest::newRow("utf8 invalid, forced") << "UTF8" << "UTF8" << "\r" << true << hex("e282fff09f9880780a41ff0d") << written;
+        QTest::newRow("utf8 invalid") << "UTF8" << "UTF8" << "\r" << false << hex("e282fff09f9880780a41ff0d") << refused;
+        QTest::newRow("utf16 LE mark to utf8") << "UTF16" << "UTF8" << "" << false << hex("fffe41003dd800de0d000a004200") << written;
+        QTest::newRow("utf16 without mark to utf8") << "UTF16" << "UTF8" << "\r\n" << false << hex("0041000d000ad83dde000042") << written;
+        QTest::newRow("utf16 LE lone surrogate, forced") << "UTF16" << "UTF16" << "\n" << true << hex("fffe41003dd80d000a00") << written;
+        QTest::newRow("utf16 mark alone") << "UTF16" << "UTF8" << "" << false << hex("fffe") << failed;
+        QTest::newRow("utf32 LE mark to utf32") << "UTF32" << "UTF32" << "\n" << false
+                                                << hex("fffe00004100000000f601000d0000000a000000") << written;
+        QTest::newRow("utf32 to utf32, nothing to change") << "UTF32" << "UTF32" << "\r\n" << false
+                                                           << hex("000000410001f6000000000d0000000a") << untouched;
+        QTest::newRow("double-byte") << "MacJapanese" << "UTF8" << "\r\n" << false << hex("889f88a082a082a20d0a8ac0") << written;
+        QTest::newRow("hint sequences") << "MacThai" << "MacThai" << "\n" << false << hex("83e892610d0a83e8") << written;
+        QTest::newRow("CR LF on every border") << "WindowsANSI" << "UTF8" << "\n" << false
+                                               << hex("0a61626364e9660d0a61626364e9660d") << written;
+        QTest::newRow("CR at the end") << "WindowsANSI" << "UTF8" << "\n" << false << QByteArray("abc\r") << written;
+        QTest::newRow("same encoding, nothing to change") << "UTF8" << "UTF8" << "\n" << false << QByteArray(utf8).replace('\r', "") << untouched;
+        QTest::newRow("same encoding, endings to change") << "UTF8" << "UTF8" << "\r\n" << false << utf8 << written;
+        QTest::newRow("empty file") << "UTF8" << "UTF16" << "\r\n" << false << QByteArray() << untouched;
+        // The encoding's message wins over the write's, wherever the invalid byte is.
+        QTest::newRow("unwritable, then invalid") << "UTF8" << "ISOLatin1" << "" << false << QByteArray("ab\xe2\x82\xac" "cd\xff") << refused;
+        QTest::newRow("unwritable, then invalid, forced") << "UTF8" << "ISOLatin1" << "" << true << QByteArray("ab\xe2\x82\xac" "cd\xff") << failed;
+        QTest::newRow("invalid, then unwritable") << "UTF8" << "ISOLatin1" << "" << false << QByteArray("ab\xff" "cd\xe2\x82\xac") << refused;
+        QTest::newRow("unwritable, its line") << "UTF8" << "ISOLatin1" << "" << false << QByteArray("l\r\nl\r\nl\r\r\n\xe2\x82\xac") << failed;
+        QTest::newRow("nothing left once cleaned") << "UTF8" << "WindowsANSI" << "" << true << QByteArray("\xff\xfe\xff") << failed;
+        QTest::newRow("invalid first piece, forced, marked dest") << "UTF8" << "UTF16" << "" << true
+                                                                  << QByteArray("\xff\xff\xff\xff\xff\xff" "abc") << written;
+        QTest::newRow("source without converter") << "MacArmenian" << "UTF8" << "" << false << QByteArray("abc") << refused;
+        QTest::newRow("destination without converter") << "UTF8" << "MacArmenian" << "" << false << QByteArray("abc") << failed;
     }
 
-    void inPiecesLikeWhole() {
+    void streamLikeWhole() {
         QFETCH(QString, src);
         QFETCH(QString, dest);
         QFETCH(QString, eol);
-        QFETCH(QByteArray, unit);
+        QFETCH(bool, force);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, outcome);
         InterfaceTh th;
         th.ThEncodSrc = TextEncoding::byName(src);
         th.ThEncodDest = TextEncoding::byName(dest);
+        th.ThDrapMemeEncod = th.ThEncodSrc == th.ThEncodDest;
         th.ThPopEoF = eol;
         QVERIFY(Engine::convertsInPieces(th, 0));
-        QByteArray bytes;
-        // A mark opens the text once; the units after it go without.
-        const qsizetype mark = unit.startsWith(QByteArray::fromHex("efbbbf")) ? 3 : unit.startsWith(QByteArray::fromHex("fffe")) ? 2 : 0;
-        bytes = unit;
-        while (bytes.size() < 3 * 1024 * 1024 + 7) bytes += unit.mid(mark);
-        const EncText text{bytes, th.ThEncodSrc};
-        const QString whole = path("whole.out"), pieces = path("pieces.out");
-        const QString processed = Engine::ReEncLFtexte(text, 0, th).text;
-        QVERIFY(!Engine::SauvFichier(whole, processed, th.ThEncodDest, false, {}));
-        QVERIFY(!Engine::SauvConversion(pieces, text, th, {}));
-        QVERIFY(readBytes(pieces) == readBytes(whole));
-        QCOMPARE(Engine::piecesChange(text, th), processed != th.ThEncodSrc.decode(bytes));
-        QVERIFY(!Engine::piecesEmpty(text, th.ThEncodSrc));
+        const QString file = path("stream.txt");
+        const auto run = [&](qsizetype piece, Engine::WriteFailure& why) {
+            if (!writeBytes(file, bytes)) return Engine::Outcome::ReadFailed;
+            Engine::SourceFile in;
+            Engine::FileDates dates;
+            if (in.open(file, dates)) return Engine::Outcome::ReadFailed;
+            if (piece > 0) return Engine::ConvertStream(in, file, th, force, dates, &why, nullptr, 0, piece);
+            EncText text{QByteArray(), th.ThEncodSrc};
+            if (in.readAll(text.bytes)) return Engine::Outcome::ReadFailed;
+            return Engine::ConvertWhole(text, 0, file, th, force, dates, &why);
+        };
+        Engine::WriteFailure whole;
+        QCOMPARE(int(run(0, whole)), outcome);
+        const QByteArray expected = readBytes(file);
+        for (qsizetype piece = 1; piece <= bytes.size() + 1; ++piece) {
+            Engine::WriteFailure why;
+            const QByteArray at = "piece of " + QByteArray::number(piece);
+            QVERIFY2(int(run(piece, why)) == outcome, at.constData());
+            QVERIFY2(readBytes(file) == expected, at.constData());
+            QVERIFY2(why.kind == whole.kind, at.constData());
+            QVERIFY2(why.index == whole.index && why.line == whole.line && why.character == whole.character, at.constData());
+        }
+        QCOMPARE(QDir(dir_.path()).entryList({"stream*"}, QDir::Files), QStringList{"stream.txt"});
     }
 
-    // A character the destination cannot hold, far into the text: nothing is written and
-    // the report is the one of the whole-text road.
-    void inPiecesRefusal() {
+    // The same comparison over seeded random files: bytes that make every kind of piece
+    // border (CR, LF, marks, leads of multi-byte characters, bytes the source rejects).
+    void streamLikeWholeRandom() {
+        const QStringList members{"UTF8", "UTF16", "UTF16LE", "UTF32", "WindowsANSI", "MacJapanese", "MacThai", "ISOLatin1"};
+        const QStringList eols{"", "\n", "\r\n", "\r"};
+        const QByteArray alphabet = QByteArray::fromHex("0d0a0d0a41e9ffc3a9e282acefbbbffffe0000d83dde00889f8283e80080");
+        QRandomGenerator rng(20240611);
+        const QString file = path("random.txt");
+        for (int round = 0; round < 400; ++round) {
+            InterfaceTh th;
+            th.ThEncodSrc = TextEncoding::byName(members.at(rng.bounded(int(members.size()))));
+            th.ThEncodDest = rng.bounded(3) == 0 ? th.ThEncodSrc : TextEncoding::byName(members.at(rng.bounded(int(members.size()))));
+            th.ThDrapMemeEncod = th.ThEncodSrc == th.ThEncodDest;
+            th.ThPopEoF = eols.at(rng.bounded(int(eols.size())));
+            const bool force = rng.bounded(2) == 1;
+            QByteArray bytes;
+            const int n = rng.bounded(40);
+            for (int i = 0; i < n; ++i) {
+                const int at = rng.bounded(int(alphabet.size()));
+                bytes += alphabet.mid(at, 1 + rng.bounded(4));
+            }
+            const auto run = [&](qsizetype piece, Engine::WriteFailure& why, QByteArray& out) {
+                Engine::Outcome o = Engine::Outcome::ReadFailed;
+                Engine::SourceFile in;
+                Engine::FileDates dates;
+                EncText text{QByteArray(), th.ThEncodSrc};
+                if (writeBytes(file, bytes) && !in.open(file, dates)) {
+                    if (piece > 0) o = Engine::ConvertStream(in, file, th, force, dates, &why, nullptr, 0, piece);
+                    else if (!in.readAll(text.bytes)) o = Engine::ConvertWhole(text, 0, file, th, force, dates, &why);
+                }
+                out = readBytes(file);
+                return o;
+            };
+            Engine::WriteFailure whole, why;
+            QByteArray expected, out;
+            const Engine::Outcome o = run(0, whole, expected);
+            const qsizetype piece = 1 + rng.bounded(int(bytes.size()) + 1);
+            const QByteArray at = th.ThEncodSrc.name().toUtf8() + " to " + th.ThEncodDest.name().toUtf8() + (force ? " forced" : "") +
+                                  ", piece of " + QByteArray::number(piece) + ": " + bytes.toHex();
+            QVERIFY2(run(piece, why, out) == o, at.constData());
+            QVERIFY2(out == expected, at.constData());
+            QVERIFY2(why.kind == whole.kind && why.index == whole.index && why.line == whole.line, at.constData());
+        }
+    }
+
+    // A character the destination cannot hold, far into a big file, with the pieces of a
+    // real run: nothing is written and the report is the one of the whole-text road.
+    void streamRefusal() {
         InterfaceTh th;
         th.ThEncodSrc = TextEncoding::utf8();
         th.ThEncodDest = TextEncoding::byName(u"ISOLatin1");
@@ -231,35 +320,106 @@ private slots:
         while (bytes.size() < 2500000) bytes += "ligne\r";
         bytes += QByteArray::fromHex("efbbbf78");  // a U+FEFF inside the text is text: Latin-1 cannot hold it
         const QString target = path("refused.txt");
-        QVERIFY(writeBytes(target, "old"));
+        QVERIFY(writeBytes(target, bytes));
         Engine::WriteFailure whole, pieces;
-        const EncText text{bytes, th.ThEncodSrc};
-        QVERIFY(Engine::SauvFichier(target, Engine::ReEncLFtexte(text, 0, th).text, th.ThEncodDest, false, {}, &whole));
-        QVERIFY(Engine::SauvConversion(target, text, th, {}, &pieces));
-        QCOMPARE(readBytes(target), QByteArray("old"));
+        EncText text{bytes, th.ThEncodSrc};
+        QCOMPARE(Engine::ConvertWhole(text, 0, path("other.txt"), th, false, {}, &whole), Engine::Outcome::WriteFailed);
+        Engine::SourceFile in;
+        Engine::FileDates dates;
+        QVERIFY(!in.open(target, dates));
+        QCOMPARE(Engine::ConvertStream(in, target, th, false, dates, &pieces), Engine::Outcome::WriteFailed);
+        QVERIFY(readBytes(target) == bytes);
         QCOMPARE(pieces.kind, Engine::WriteFailure::Unrepresentable);
         QCOMPARE(pieces.character, char32_t(0xFEFF));
         QCOMPARE(pieces.index, whole.index);
         QCOMPARE(pieces.line, whole.line);
         QCOMPARE(pieces.line, 2500002 / 6 + 1);
+        QCOMPARE(QDir(dir_.path()).entryList({"refused*"}, QDir::Files), QStringList{"refused.txt"});
     }
 
-    // Asked for valid bytes only, the write stops at an invalid one, even in the last piece.
-    void inPiecesValidOnly() {
+    // A file that another program grows or cuts while it is read is read no further than the
+    // size it had when opened, and fails: whole or as a stream, nothing is written.
+    void sizeChangedWhileRead_data() {
+        QTest::addColumn<QByteArray>("change");  // appended, or "cut"
+        QTest::addColumn<bool>("stream");
+        QTest::newRow("grown, whole") << QByteArray("more") << false;
+        QTest::newRow("grown, stream") << QByteArray("more") << true;
+        QTest::newRow("cut, whole") << QByteArray("cut") << false;
+        QTest::newRow("cut, stream") << QByteArray("cut") << true;
+    }
+
+    void sizeChangedWhileRead() {
+        QFETCH(QByteArray, change);
+        QFETCH(bool, stream);
+        const QString file = path("growing.txt");
+        const QByteArray old(300000, 'x');
+        QVERIFY(writeBytes(file, old));
         InterfaceTh th;
-        th.ThEncodSrc = TextEncoding::utf8();
-        th.ThEncodDest = TextEncoding::byName(u"WindowsANSI");
-        const QString target = path("valid-only.txt");
-        QVERIFY(writeBytes(target, "old"));
-        const QByteArray good(1500000, 'a');
-        Engine::WriteFailure why;
-        QVERIFY(Engine::SauvConversion(target, EncText{good + "\xff", th.ThEncodSrc}, th, {}, &why, true));
-        QCOMPARE(why.kind, Engine::WriteFailure::Invalid);
-        QCOMPARE(readBytes(target), QByteArray("old"));
-        QVERIFY(!Engine::SauvConversion(target, EncText{good + "\xff", th.ThEncodSrc}, th, {}, &why, false));
-        QCOMPARE(readBytes(target), good);
-        QVERIFY(!Engine::SauvConversion(target, EncText{good + "b", th.ThEncodSrc}, th, {}, &why, true));
-        QCOMPARE(readBytes(target), good + "b");
+        th.ThEncodSrc = TextEncoding::byName(u"WindowsANSI");
+        th.ThEncodDest = TextEncoding::utf8();
+        Engine::SourceFile in;
+        Engine::FileDates dates;
+        QVERIFY(!in.open(file, dates));
+        QCOMPARE(dates.size, old.size());
+        QFile other(file);
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        if (change == "cut") QVERIFY(other.resize(1000));
+        else QVERIFY(other.seek(old.size()) && other.write(change) == change.size());
+        other.close();
+        const QByteArray after = readBytes(file);
+        if (stream) {
+            QCOMPARE(Engine::ConvertStream(in, file, th, false, dates, nullptr, nullptr, 0, 4096), Engine::Outcome::ReadFailed);
+        } else {
+            QByteArray bytes("kept");
+            QVERIFY(in.readAll(bytes));
+            QCOMPARE(bytes, QByteArray("kept"));
+        }
+        QVERIFY(readBytes(file) == after);
+        QCOMPARE(QDir(dir_.path()).entryList({"growing*"}, QDir::Files), QStringList{"growing.txt"});
+    }
+
+    // With rules the text is held whole: a file too big for memory (a limit stands in for
+    // it) fails with the read message and stays as it was, whether the read or the decoding
+    // runs out; without rules it streams and is converted all the same.
+    void tooBigForMemory_data() {
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<bool>("rules");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("the read runs out") << qsizetype(100000) << true << int(Engine::Outcome::ReadFailed);
+        QTest::newRow("the decoding runs out") << qsizetype(300000) << true << int(Engine::Outcome::ReadFailed);
+        QTest::newRow("room enough") << qsizetype(0) << true << int(Engine::Outcome::Written);
+        QTest::newRow("no rules: streamed") << qsizetype(100000) << false << int(Engine::Outcome::Written);
+    }
+
+    void tooBigForMemory() {
+        QFETCH(qsizetype, limit);
+        QFETCH(bool, rules);
+        QFETCH(int, outcome);
+        const QString file = path("big.txt");
+        QByteArray old;
+        while (old.size() < 200000) old += "caf\xe9 \r\n";
+        QVERIFY(writeBytes(file, old));
+        InterfaceTh th;
+        th.ThEncodSrc = TextEncoding::byName(u"WindowsANSI");
+        th.ThEncodDest = TextEncoding::utf8();
+        if (rules) {
+            th.ThDrapRechRemp = true;
+            th.ThLBoxDrap = {false, true};
+            th.ThLBoxRech = {QString(), QStringLiteral("caf")};
+            th.ThLBoxRepl = {QString(), QStringLiteral("th")};
+        }
+        Engine::setWholeTextLimit(limit);
+        Engine::SourceFile in;
+        Engine::FileDates dates;
+        QVERIFY(!in.open(file, dates));
+        Engine::Outcome o = Engine::Outcome::ReadFailed;
+        EncText text{QByteArray(), th.ThEncodSrc};
+        if (!rules) o = Engine::ConvertStream(in, file, th, false, dates);
+        else if (!in.readAll(text.bytes)) o = Engine::ConvertWhole(text, 1, file, th, false, dates);
+        Engine::setWholeTextLimit(0);
+        QCOMPARE(int(o), outcome);
+        if (o == Engine::Outcome::ReadFailed) QVERIFY(readBytes(file) == old);
+        else QVERIFY(readBytes(file).startsWith(rules ? "th\xc3\xa9 \r\n" : "caf\xc3\xa9 \r\n"));
     }
 
     void inPiecesOnlyWithoutRules() {
