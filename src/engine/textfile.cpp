@@ -265,13 +265,8 @@ bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh&
         qsizetype result = -1;  // as encodeTo's, and -3 for an invalid byte met with validOnly
         bool valid = true;
         QString converted;
-        auto writePiece = [&](QString decoded) {
-            if (validOnly && !valid) {
-                result = -3;
-                return false;
-            }
-            if (!th.ThPopEoF.isEmpty()) withEndings(converted, decoded, th.ThPopEoF);
-            const QString& piece = th.ThPopEoF.isEmpty() ? decoded : converted;
+        QString carry;  // the end of the last piece, which the next may complete (see sequenceTail)
+        auto encodePiece = [&](const QString& piece) {
             result = dest.encodeTo(piece, [&f](const char* p, qsizetype k) { return f.write(p, k); }, !started);
             if (result >= 0) {
                 unrepresentable(why, piece, result, done, line + lineBreaks(piece, result));
@@ -283,8 +278,21 @@ bool SauvConversion(const QString& path, const EncText& text, const InterfaceTh&
             line += lineBreaks(piece, piece.size());
             return true;
         };
+        auto writePiece = [&](QString decoded) {
+            if (validOnly && !valid) {
+                result = -3;
+                return false;
+            }
+            if (!th.ThPopEoF.isEmpty()) withEndings(converted, decoded, th.ThPopEoF);
+            QString& piece = th.ThPopEoF.isEmpty() ? decoded : converted;
+            if (!carry.isEmpty()) piece.prepend(carry);
+            carry = piece.right(dest.sequenceTail(piece));
+            piece.chop(carry.size());
+            return encodePiece(piece);
+        };
         forEachPiece(text, th, writePiece, &valid);
         if (validOnly && !valid) result = -3;  // also when the last piece was the invalid one
+        if (result == -1 && !carry.isEmpty()) encodePiece(carry);
         if (result == -3) {
             f.cancel();
             return fail(why, WriteFailure::Invalid, QStringLiteral("not valid in the source encoding"));
