@@ -135,6 +135,10 @@ void checkMember(const Member& m, const Member& dest, const QByteArray& b, qsize
     if (e.decode(again) != text && !(!e.isUnicode() && text.startsWith(QChar(0xFEFF))))
         broken("writing back changed the text", e, b);
 
+    QByteArray ownPieces;
+    if (encodeInPieces(e, text, want, ownPieces) != -1 || ownPieces != again)
+        broken("written back in pieces, other bytes", e, b);
+
     // The same text written to another member, whole and in pieces.
     const TextEncoding& d = dest.enc;
     QByteArray whole;
@@ -150,6 +154,12 @@ void checkMember(const Member& m, const Member& dest, const QByteArray& b, qsize
 }
 
 }  // namespace
+
+// The members and their round-trip promise are worked out once, before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    members();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
