@@ -47,11 +47,11 @@ case "$MODE" in
     exec bench/run_all.sh "$BUILD" ;;
   asan)
     configure_and_build build-asan -DORV_SANITIZE=ON -DORV_BENCH=OFF
-    # Any report fails its test. Leaks are not looked for: Qt and the libraries under it
-    # keep allocations for the life of the process (plugins, fonts, D-Bus), and the leak
-    # checker cannot run where ptrace is refused, as in some CI containers.
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # Any report fails its test, leaks included (the suite has none, Qt's own allocations
+    # included). Options already in the environment win, for a machine where the leak
+    # checker cannot stop the threads (ptrace refused): ASAN_OPTIONS=detect_leaks=0.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" ;;
   fuzz)
     configure_and_build build-fuzz -DORV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
