@@ -202,9 +202,18 @@ public:
         if (!e.hasSeq) return 0;
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();
-        // The earliest start wins: a sequence begun there takes in any later start.
-        for (qsizetype j = std::max<qsizetype>(0, n - (e.longest - 1)); j < n; ++j)
-            if (e.starts(p[j]) && e.beginsLonger(p + j, n - j)) return n - j;
+        // The characters as encode takes them, longest sequence first: only where they
+        // start does the next piece continue the same way. The first one near the end that
+        // the next piece could make longer is held back, with all after it.
+        const qsizetype near = n - (e.longest - 1);
+        for (qsizetype i = 0; i < n;) {
+            int used = 0;
+            if (e.starts(p[i])) {
+                if (i >= near && e.beginsLonger(p + i, n - i)) return n - i;
+                e.matchSeq(p + i, n - i, used);
+            }
+            i += used > 0 ? used : 1;
+        }
         return 0;
     }
 

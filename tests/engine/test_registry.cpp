@@ -398,7 +398,7 @@ private slots:
 
     // MacArabic and MacHebrew have right-to-left twins of ASCII characters: each reads as its
     // character inside U+202E ... U+202C and is written back as itself, so every byte comes
-    // back, one by one, all together, and written in pieces cut anywhere.
+    // back, one by one and all together.
     void rightToLeftTwins_data() {
         QTest::addColumn<QString>("member");
         QTest::addColumn<QByteArray>("twin");
@@ -433,16 +433,39 @@ private slots:
         QCOMPARE(back.toHex(), all.toHex());
         QVERIFY(!e.canEncode(u"\u202E"));
         QVERIFY(!e.canEncode(u"\u202E(("));
-        // Written in two pieces cut at every place: the tail that may begin a twin waits.
-        for (qsizetype cut = 0; cut <= allText.size(); ++cut) {
-            QString first = allText.left(cut);
+    }
+
+    // A text written in two pieces, cut at every place, the first piece's sequence tail
+    // carried to the second, gives the bytes of the whole: a sequence the member writes as
+    // one byte string is never cut, and what is cut is held back only where the whole
+    // text's characters start.
+    void writtenInPieces_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QByteArray>("bytes");
+        for (const char* m : {"MacArabic", "MacHebrew"}) {
+            QByteArray all;
+            for (int b = 0; b < 256; ++b)
+                if (TextEncoding::byName(QLatin1String(m)).isValidData(QByteArray(1, char(b)))) all += char(b);
+            QTest::newRow(m) << QString::fromLatin1(m) << all;
+        }
+        // U+F860 Z ), and ) begins longer sequences: it is not held back after a whole one.
+        QTest::newRow("MacKorean") << "MacKorean" << hex("a56ea56e41a541");
+    }
+
+    void writtenInPieces() {
+        QFETCH(QString, member);
+        QFETCH(QByteArray, bytes);
+        const TextEncoding e = TextEncoding::byName(member);
+        const QString text = e.decode(bytes);
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            QString first = text.left(cut);
             const QString carry = first.right(e.sequenceTail(first));
             first.chop(carry.size());
             QByteArray joined;
             auto sink = [&joined](const char* p, qsizetype n) { return joined.append(p, n), true; };
             QCOMPARE(e.encodeTo(first, sink), qsizetype(-1));
-            QCOMPARE(e.encodeTo(carry + allText.mid(cut), sink, first.isEmpty()), qsizetype(-1));
-            QCOMPARE(joined.toHex(), all.toHex());
+            QCOMPARE(e.encodeTo(carry + text.mid(cut), sink, first.isEmpty()), qsizetype(-1));
+            QCOMPARE(joined.toHex(), bytes.toHex());
         }
     }
 
