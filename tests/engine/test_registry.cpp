@@ -445,7 +445,7 @@ private slots:
         for (const char* m : {"MacArabic", "MacHebrew"}) {
             QByteArray all;
             for (int b = 0; b < 256; ++b)
-                if (TextEncoding::byName(QLatin1String(m)).isValidData(QByteArray(1, char(b)))) all += char(b);
+                if (TextEncoding::byName(QString::fromLatin1(m)).isValidData(QByteArray(1, char(b)))) all += char(b);
             QTest::newRow(m) << QString::fromLatin1(m) << all;
         }
         // U+F860 Z ), and ) begins longer sequences: it is not held back after a whole one.
