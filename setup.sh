@@ -3,11 +3,18 @@
 #   ./setup.sh run     install what is missing, build, start the program
 #   ./setup.sh test    install what is missing, build, run the tests
 #   ./setup.sh bench   install what is missing, build, run the benchmarks
+#   ./setup.sh asan    the same as test, built with AddressSanitizer and UndefinedBehaviorSanitizer
+#                      in build-asan
+#   ./setup.sh fuzz [seconds]   build the fuzz target of the encodings with clang's libFuzzer
+#                      in build-fuzz and run it (300 s unless told)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
           libicu-dev icu-devtools libbenchmark-dev xvfb xauth)
+MODE=${1:-run}
+# The fuzz target alone needs clang and its libFuzzer runtime.
+[ "$MODE" = fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -20,16 +27,36 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-BUILD=${ORV_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ORV_BUILD_TYPE:-RelWithDebInfo} ${ORV_CMAKE_ARGS:-} >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+# configure_and_build FOLDER [cmake arguments...]
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=${ORV_BUILD_TYPE:-RelWithDebInfo} "$@" ${ORV_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}
 
-case "${1:-run}" in
+BUILD=${ORV_BUILD_DIR:-build}
+case "$MODE" in
   run)
+    configure_and_build "$BUILD"
     exec "$BUILD/orvandel" ;;
   test)
+    configure_and_build "$BUILD"
     cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" ;;
   bench)
+    configure_and_build "$BUILD"
     exec bench/run_all.sh "$BUILD" ;;
-  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+  asan)
+    configure_and_build build-asan -DORV_SANITIZE=ON -DORV_BENCH=OFF
+    # Any report fails its test, leaks included (the suite has none, Qt's own allocations
+    # included). Options already in the environment win, for a machine where the leak
+    # checker cannot stop the threads (ptrace refused): ASAN_OPTIONS=detect_leaks=0.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" ;;
+  fuzz)
+    configure_and_build build-fuzz -DORV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+    mkdir -p build-fuzz/corpus
+    exec build-fuzz/fuzz/fuzz_encodings -max_total_time="${2:-300}" -max_len=4096 -print_final_stats=1 \
+      -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/seeds ;;
+  *) echo "usage: $0 run|test|bench|asan|fuzz [seconds]" >&2; exit 2 ;;
 esac

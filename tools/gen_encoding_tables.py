@@ -88,6 +88,9 @@ MEMBERS = [
 ICU_DUMPS = [('DOSChineseSimplif', 'icu:windows-936-2000')]
 
 INVALID, LEAD, SEQ_BASE = 0xFFFE, 0xFFFF, 0xD800
+# Members whose tables have right-to-left twins of ASCII characters (see adjust).
+RIGHT_TO_LEFT_TWINS = ('MacArabic', 'MacHebrew')
+RLO, PDF = '\u202E', '\u202C'
 
 
 # ---- References ---------------------------------------------------------------------------
@@ -194,6 +197,15 @@ def adjust(member, table):
     if member.startswith('Mac'):
         for b in range(0x80):  # bytes 00-7F a Mac reference leaves undefined map as ASCII
             table.setdefault(bytes([b]), chr(b))
+    if member in RIGHT_TO_LEFT_TWINS:
+        # Apple marks these bytes as the right-to-left forms of ASCII characters; the
+        # references give the bare character, which the ASCII byte already stands for. Read
+        # as the character inside a right-to-left override, each byte keeps its own text and
+        # is written back as itself.
+        for b in range(0x80, 0x100):
+            s = table.get(bytes([b]))
+            if s is not None and len(s) == 1 and ord(s) < 0x80:
+                table[bytes([b])] = RLO + s + PDF
     return table
 
 

@@ -15,4 +15,6 @@ QString MarqueModif(bool valide, const EncText& lu, const QString& traite, bool 
     return MarqueDiff();
 }
 
+bool emptiesFile(const EncText& lu, const QString& traite) { return traite.isEmpty() && !lu.bytes.isEmpty(); }
+
 }  // namespace Engine

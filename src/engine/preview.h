@@ -20,4 +20,8 @@ QString MarqueInvalide();
 QString MarqueModif(bool valide, const EncText& lu, const QString& traite, bool memeLigne,
                     const TextEncoding& src);
 
+// Writing `traite` for the file text `lu` would leave empty a file that had something in it
+// (everything in it was rejected or removed): such a text is never written, the write fails.
+bool emptiesFile(const EncText& lu, const QString& traite);
+
 }  // namespace Engine

@@ -142,7 +142,8 @@ void WinMain::ActSauvF() {
                            this, true);
         return;
     }
-    if (SauvFichier(cible, s)) {
+    // A file that had text never gets an empty one: that is a failed write, as in a batch.
+    if (Engine::emptiesFile(TexteFichier, s) || SauvFichier(cible, s)) {
         Fncts::BeepNbT(1);
         Fncts::MyDialogBox(Localisation::Txt_ErreurEcritFich(), QString(), Localisation::Btn_Ok(), QString(),
                            QString(), 1, this, true);

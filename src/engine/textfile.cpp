@@ -410,17 +410,9 @@ Outcome ConvertStream(SourceFile& in, const QString& target, const InterfaceTh& 
         qsizetype done = 0;      // units of the processed text so far
         int line = 1;
         QString piece, converted;
-        bool ok = true;
-        Pieces pieces(in, src, pieceBytes);
-        while (pieces.next(piece, ok)) {
-            valid = valid && ok;
-            // Whole, the text is tested before anything is written: an invalid byte refuses
-            // the file unless forced, whatever came before it.
-            if (!valid && !force) break;
-            if (failure.kind != WriteFailure::None) continue;  // not forced: only the validity is left
-            if (!th.ThPopEoF.isEmpty()) withEndings(converted, piece, th.ThPopEoF);
-            const QString& text = th.ThPopEoF.isEmpty() ? piece : converted;
-            if (text.isEmpty()) continue;
+        QString carry;  // the end of the last piece, which the next may complete (see sequenceTail)
+        auto put = [&](const QString& text) {
+            if (text.isEmpty()) return;
             if (!opened) {
                 opened = true;
                 if (!dest.hasConverter()) fail(&failure, WriteFailure::Io, QStringLiteral("no converter"));
@@ -435,12 +427,28 @@ Outcome ConvertStream(SourceFile& in, const QString& target, const InterfaceTh& 
             }
             done += text.size();
             line += lineBreaks(text, text.size());
+        };
+        bool ok = true;
+        Pieces pieces(in, src, pieceBytes);
+        while (pieces.next(piece, ok)) {
+            valid = valid && ok;
+            // Whole, the text is tested before anything is written: an invalid byte refuses
+            // the file unless forced, whatever came before it.
+            if (!valid && !force) break;
+            if (failure.kind != WriteFailure::None) continue;  // not forced: only the validity is left
+            if (!th.ThPopEoF.isEmpty()) withEndings(converted, piece, th.ThPopEoF);
+            QString& text = th.ThPopEoF.isEmpty() ? piece : converted;
+            if (!carry.isEmpty()) text.prepend(carry);
+            carry = text.right(dest.sequenceTail(text));
+            text.chop(carry.size());
+            put(text);
             // Forced, a failed write is the outcome; otherwise an invalid byte further on
             // would still make it a refusal.
             if (failure.kind != WriteFailure::None && force) break;
         }
         if (pieces.failed() || in.changedSize()) return Outcome::ReadFailed;
         if (!valid && !force) return Outcome::EncodingFailed;
+        if (failure.kind == WriteFailure::None) put(carry);
         if (failure.kind != WriteFailure::None) {
             if (why) *why = failure;
             return Outcome::WriteFailed;

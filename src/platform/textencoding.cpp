@@ -243,6 +243,11 @@ TextEncoding TextEncoding::continuation(const QByteArray& bytes) const {
     return *this;
 }
 
+qsizetype TextEncoding::sequenceTail(QStringView text) const {
+    const EncCodec::Codec* c = codec(pos_);
+    return c ? c->sequenceTail(text) : 0;
+}
+
 qsizetype TextEncoding::firstUnencodable(QStringView text) const {
     const EncCodec::Codec* c = codec(pos_);
     if (!c) return text.isEmpty() ? -1 : 0;

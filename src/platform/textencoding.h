@@ -63,6 +63,11 @@ public:
     // signature is dropped and no byte-order mark is written.
     qsizetype encodeTo(QStringView text, const std::function<bool(const char*, qsizetype)>& sink,
                        bool atStart = true) const;
+    // Writing a text in pieces (encodeTo with atStart false for the later ones): the number
+    // of units at the end of text to hold back and put in front of the next piece, because
+    // they may begin a run of characters that this member writes as one byte string. The
+    // last piece is written whole.
+    qsizetype sequenceTail(QStringView text) const;
     // UTF-16 index of the first character that this member cannot write (by the rules of
     // encode), or -1 when it can write them all.
     qsizetype firstUnencodable(QStringView text) const;

@@ -104,6 +104,9 @@ public:
     // character; the first piece starts the text (a byte-order mark comes first). Returns n
     // when no such cut exists.
     virtual qsizetype pieceEnd(const char* bytes, qsizetype n, qsizetype want, bool first) const = 0;
+    // Writing a text in pieces: how many units at the end of text may begin a run of units
+    // that this member writes as one byte string, so that the next piece may complete it.
+    virtual qsizetype sequenceTail(QStringView) const { return 0; }
 };
 
 enum class Utf { U8, U16, U16BE, U16LE, U32, U32BE, U32LE };

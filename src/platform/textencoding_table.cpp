@@ -197,6 +197,26 @@ public:
         return n;
     }
 
+    qsizetype sequenceTail(QStringView text) const override {
+        const Enc& e = enc();
+        if (!e.hasSeq) return 0;
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        // The characters as encode takes them, longest sequence first: only where they
+        // start does the next piece continue the same way. The first one near the end that
+        // the next piece could make longer is held back, with all after it.
+        const qsizetype near = n - (e.longest - 1);
+        for (qsizetype i = 0; i < n;) {
+            int used = 0;
+            if (e.starts(p[i])) {
+                if (i >= near && e.beginsLonger(p + i, n - i)) return n - i;
+                e.matchSeq(p + i, n - i, used);
+            }
+            i += used > 0 ? used : 1;
+        }
+        return 0;
+    }
+
     qsizetype firstUnencodable(QStringView text) const override {
         const Enc& e = enc();
         const char16_t* p = text.utf16();
@@ -240,6 +260,7 @@ private:
         bool asciiFast = false;
         bool latin1Fast = false;  // A0-FF also written as themselves
         bool hasSeq = false;
+        qsizetype longest = 0;  // units of the longest sequence
         std::vector<bool> starters;                           // units that begin a sequence
         std::unordered_map<char16_t, std::vector<Seq>> seqs;  // by first unit, longest first
         quint16 lookup(char16_t u) const { return codes[u]; }
@@ -256,6 +277,14 @@ private:
                 }
             used = 0;
             return 0;
+        }
+        // p[0..left) is the beginning of a sequence longer than left units.
+        bool beginsLonger(const char16_t* p, qsizetype left) const {
+            const auto it = seqs.find(p[0]);
+            if (it != seqs.end())
+                for (const Seq& s : it->second)
+                    if (qsizetype(s.text.size()) > left && std::equal(p, p + left, s.text.begin())) return true;
+            return false;
         }
     };
 
@@ -361,6 +390,7 @@ private:
         e.starters.assign(e.hasSeq ? 0x10000 : 0, false);
         for (const auto& [text, code] : seqCodes) {
             e.starters[text[0]] = true;
+            e.longest = std::max(e.longest, qsizetype(text.size()));
             e.seqs[text[0]].push_back(Seq{text, code});
         }
         for (auto& [first, list] : e.seqs)

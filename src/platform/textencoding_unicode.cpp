@@ -271,12 +271,15 @@ public:
         // alone. Many others (Greek, Cyrillic, CJK): the sixteen one by one, without a branch
         // when they all take one or two bytes. A lone surrogate is left to the careful loop.
         constexpr int kRoom = 1024;
+        // The most one block of 16 units can write: fifteen three-byte characters, then a
+        // surrogate pair that starts on the last unit and ends past the block.
+        constexpr int kBlockMost = 15 * 3 + 4;
         const __m128i zero = _mm_setzero_si128();
         bool lone = false;
         while (n - i >= 16 && !lone) {
             char* const o = sink.reserve(kRoom);
             int used = 0;
-            while (used <= kRoom - 48 && n - i >= 16) {  // 16 units: at most 48 bytes
+            while (used <= kRoom - kBlockMost && n - i >= 16) {
                 const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
                 const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
                 const __m128i high = _mm_set1_epi16(short(0xFF80));
@@ -345,12 +348,23 @@ public:
         return sink.flush() ? kEncoded : kSinkFailed;
     }
 
-    qsizetype pieceEnd(const char* s, qsizetype, qsizetype want, bool) const override {
+    qsizetype pieceEnd(const char* s, qsizetype n, qsizetype want, bool) const override {
         // Never just before a continuation byte: a sequence is cut only ahead of its lead
         // (three continuation bytes in a row further back are strays, cut anywhere).
+        auto follows = [s](qsizetype i) { return (uchar(s[i]) & 0xC0) == 0x80; };
         qsizetype cut = want;
-        for (int k = 0; k < 3 && (uchar(s[cut]) & 0xC0) == 0x80; ++k) --cut;
-        return (uchar(s[cut]) & 0xC0) == 0x80 || cut == 0 ? want : cut;
+        for (int k = 0; k < 3 && cut > 0 && follows(cut); ++k) --cut;
+        if (!follows(cut)) {
+            if (cut > 0) return cut;
+            // The sequence that starts the piece goes past want: cut right after it (its
+            // lead takes three continuation bytes at most).
+            qsizetype end = want + 1;
+            while (end < std::min<qsizetype>(n, 4) && follows(end)) ++end;
+            return std::min(end, n);
+        }
+        // Continuation bytes up to the start of the piece, which begins a character, or four
+        // in a row: strays, each read on its own.
+        return want;
     }
 
     qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }
@@ -383,6 +397,7 @@ public:
     void removeInvalid(const char* s, qsizetype n, QByteArray& out) const override {
         bool be;
         const qsizetype first = start(s, n, be);
+        const qsizetype base = out.size();
         out.append(s, first);  // an accepted mark stays: it still gives the byte order
         auto p = reinterpret_cast<const uchar*>(s);
         qsizetype run = first;
@@ -398,6 +413,7 @@ public:
             run = i + 2;
         }
         out.append(s + run, i - run);  // a trailing odd byte is dropped
+        keepOrder(out, base, first);
     }
 
     QString decode(const char* s, qsizetype n, bool* valid, qsizetype extra) const override {
@@ -470,6 +486,13 @@ private:
         be = true;
         return 0;
     }
+    // Dropping the units in front of the text must not turn its first kept unit into a
+    // byte-order mark: an unmarked text is big-endian, and its cleaning says so with a mark.
+    void keepOrder(QByteArray& out, qsizetype base, qsizetype markSize) const {
+        bool be;
+        if (markSize == 0 && start(out.constData() + base, out.size() - base, be) > 0)
+            out.insert(base, "\xFE\xFF", 2);
+    }
     bool bom_;
     bool be_;
 };
@@ -492,6 +515,7 @@ public:
     void removeInvalid(const char* s, qsizetype n, QByteArray& out) const override {
         bool be;
         const qsizetype first = start(s, n, be);
+        const qsizetype base = out.size();
         out.append(s, first);
         auto p = reinterpret_cast<const uchar*>(s);
         qsizetype run = first;
@@ -502,6 +526,7 @@ public:
             run = i + 4;
         }
         out.append(s + run, i - run);  // trailing 1 to 3 bytes are dropped
+        keepOrder(out, base, first);
     }
 
     QString decode(const char* s, qsizetype n, bool* valid, qsizetype extra) const override {
@@ -575,6 +600,12 @@ private:
         if (qFromLittleEndian<quint32>(p) == 0xFEFF) return be = false, 4;
         be = true;
         return 0;
+    }
+    // As for UTF-16: the cleaning of an unmarked text never starts with a mark it did not have.
+    void keepOrder(QByteArray& out, qsizetype base, qsizetype markSize) const {
+        bool be;
+        if (markSize == 0 && start(out.constData() + base, out.size() - base, be) > 0)
+            out.insert(base, QByteArrayView("\0\0\xFE\xFF", 4));
     }
     bool bom_;
     bool be_;

@@ -261,6 +261,45 @@ private slots:
         if (!s.isEmpty() && target != QLatin1String("cancel")) QCOMPARE(w->DerDossSauv, p(QStringLiteral("out")));
     }
 
+    // UTF16 read without a mark is big-endian, and stays so once the bad unit in front is
+    // dropped: the preview shows what the bytes say (not an empty text after three beeps),
+    // and a save over the file writes that text. A file with nothing but bad units is
+    // never replaced by an empty one.
+    void saveCleanedUtf16_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");  // what the preview shows and the save writes
+        // One bad unit, then Chinese text with its own little-endian mark: 22 bytes.
+        const QString chinese = QStringLiteral("中文字符编码测试文");
+        const QByteArray le(reinterpret_cast<const char*>(chinese.utf16()), chinese.size() * 2);
+        QString asRead = QStringLiteral("\uFFFE");
+        for (qsizetype i = 0; i < le.size(); i += 2) asRead += QChar(char16_t(uchar(le[i]) << 8 | uchar(le[i + 1])));
+        QTest::newRow("bad unit then text") << (QByteArray("\xD8\x00\xFF\xFE", 4) + le) << asRead;
+        QTest::newRow("bad units only") << QByteArray("\xDC\x00\xD8\x00\x41", 5) << QString();
+    }
+    void saveCleanedUtf16() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        regler(w, QStringLiteral("UTF16"), QStringLiteral("UTF8"));
+        const QString f = ecrire(p(QStringLiteral("in.txt")), bytes);
+        w->ActOuvrF(f);
+        QCOMPARE(marque(w), kInval);
+        QCOMPARE(apercu(w), text);
+        QCOMPARE(Plat::beepCount(), 0);
+        Plat::resetFakes();
+        Plat::queueFileAnswer(f);
+        w->ActSauvF();
+        const auto m = messages();
+        if (text.isEmpty()) {
+            QCOMPARE(m.size(), 1);
+            QCOMPARE(m[0].message, Localisation::Txt_ErreurEcritFich());
+            QCOMPARE(Plat::beepCount(), 1);
+            QCOMPARE(lire(f), bytes);
+        } else {
+            QVERIFY(m.isEmpty());
+            QCOMPARE(lire(f), text.toUtf8());
+        }
+    }
+
     void suggestedName_data() {
         QTest::addColumn<QString>("opened");  // empty: nothing opened
         QTest::addColumn<bool>("deleted");

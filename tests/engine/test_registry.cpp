@@ -286,6 +286,15 @@ private slots:
         QTest::newRow("utf32be too big") << "UTF32BE" << hex("0011000000000041") << false << hex("00000041") << QStringLiteral("A");
         QTest::newRow("utf32le surrogate, tail") << "UTF32LE" << hex("00d80000410000004142") << false << hex("41000000")
                                                  << QStringLiteral("A");
+        // Dropping what comes first must not make a byte-order mark of what follows.
+        QTest::newRow("utf16 cleaned stays BE (FF FE)") << "UTF16" << hex("d800fffe00d84100") << false
+                                                        << hex("fefffffe00d84100") << QStringLiteral("\uFFFE\u00D8\u4100");
+        QTest::newRow("utf16 cleaned stays BE (FE FF)") << "UTF16" << hex("dc00feff0041") << false << hex("fefffeff0041")
+                                                        << QStringLiteral("\uFEFFA");
+        QTest::newRow("utf16 LE mark, bad unit") << "UTF16" << hex("fffe00d84100") << false << hex("fffe4100")
+                                                 << QStringLiteral("A");
+        QTest::newRow("utf32 cleaned stays BE") << "UTF32" << hex("0000d8000000feff00000041") << false
+                                                << hex("0000feff0000feff00000041") << QStringLiteral("\uFEFFA");
     }
 
     void unicodeForms() {
@@ -331,6 +340,132 @@ private slots:
             QCOMPARE(e.removeInvalid(clean), clean);
             QCOMPARE(text, e.decode(clean));
             if (valid) QCOMPARE(clean, b);
+        }
+    }
+
+    // A big text is read in pieces cut by pieceEnd, the later ones decoded by continuation():
+    // the pieces give the text and the validity of the whole, even for the smallest pieces.
+    void piecesDecodeAsWhole_data() {
+        QTest::addColumn<QString>("member");
+        for (const char* m : {"UTF8", "UTF16", "UTF16LE", "UTF32", "UTF32LE", "ASCII", "MacArabic", "MacJapanese",
+                              "MacKorean", "DOSChineseSimplif", "WindowsKoreanJohab"})
+            QTest::newRow(m) << QString::fromLatin1(m);
+    }
+
+    void piecesDecodeAsWhole() {
+        QFETCH(QString, member);
+        const TextEncoding e = TextEncoding::byName(member);
+        QRandomGenerator rng(77);
+        const uchar pool[] = {0x00, 0x41, 0x80, 0x81, 0xA0, 0xBF, 0xC3, 0xD8, 0xDC, 0xE4, 0xF0, 0x9F, 0xFE, 0xFF};
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray b;
+            const int len = rng.bounded(1, 24);
+            for (int i = 0; i < len; ++i) b.append(char(rng.bounded(3) ? pool[rng.bounded(int(sizeof pool))] : rng.bounded(256)));
+            const qsizetype want = rng.bounded(1, 6);
+            bool wholeValid = false;
+            const QString whole = e.decode(b, &wholeValid);
+            const TextEncoding next = e.continuation(b);
+            QString joined;
+            bool valid = true;
+            for (qsizetype pos = 0; pos < b.size();) {
+                const TextEncoding& by = pos == 0 ? e : next;
+                const qsizetype n = by.pieceEnd(b, pos, want);
+                QVERIFY2(n > 0 && pos + n <= b.size(), b.toHex().constData());
+                bool ok = true;
+                joined += by.decode(b.mid(pos, n), &ok);
+                valid = valid && ok;
+                pos += n;
+            }
+            QVERIFY2(joined == whole, qPrintable(b.toHex() + " in pieces of " + QByteArray::number(want)));
+            QCOMPARE(valid, wholeValid);
+        }
+    }
+
+    // The UTF-8 encoder's wide path writes a block where the buffer it fills ends: fifteen
+    // three-byte characters and a pair, 49 bytes, on the last bytes of the 64 KiB buffer.
+    void utf8BlockAtBufferEnd() {
+        QString block = QString(976, u'a') + QString(16, QChar(0x4E00));
+        QString text = block.repeated(63) + QString(976, u'a') + QString(15, QChar(0x4E00)) +
+                       QStringLiteral("\U0001F600") + QString(100, u'a');
+        const TextEncoding e = TextEncoding::byName(u"UTF8");
+        QByteArray out;
+        QVERIFY(e.encode(text, out));
+        QCOMPARE(out, text.toUtf8());
+        QByteArray fromUtf16 = TextEncoding::byName(u"UTF16LE").decode(
+            QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)).toUtf8();
+        QCOMPARE(fromUtf16, out);
+    }
+
+    // MacArabic and MacHebrew have right-to-left twins of ASCII characters: each reads as its
+    // character inside U+202E ... U+202C and is written back as itself, so every byte comes
+    // back, one by one and all together.
+    void rightToLeftTwins_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QByteArray>("twin");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("MacArabic") << "MacArabic" << hex("a8") << QStringLiteral("\u202E(\u202C");
+        QTest::newRow("MacHebrew") << "MacHebrew" << hex("a8") << QStringLiteral("\u202E)\u202C");
+    }
+
+    void rightToLeftTwins() {
+        QFETCH(QString, member);
+        QFETCH(QByteArray, twin);
+        QFETCH(QString, text);
+        const TextEncoding e = TextEncoding::byName(member);
+        QCOMPARE(e.decode(twin), text);
+        QByteArray all;
+        QSet<QString> texts;
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray one(1, char(b));
+            if (!e.isValidData(one)) continue;
+            all += one;
+            const QString t = e.decode(one);
+            QVERIFY2(!texts.contains(t), qPrintable(QString::asprintf("byte %02X has a twin", b)));
+            texts.insert(t);
+            QByteArray back;
+            QVERIFY2(e.encode(t, back), qPrintable(QString::asprintf("byte %02X", b)));
+            QCOMPARE(back.toHex(), one.toHex());
+        }
+        QVERIFY(all.size() > 200);
+        const QString allText = e.decode(all);
+        QByteArray back;
+        QVERIFY(e.encode(allText, back));
+        QCOMPARE(back.toHex(), all.toHex());
+        QVERIFY(!e.canEncode(u"\u202E"));
+        QVERIFY(!e.canEncode(u"\u202E(("));
+    }
+
+    // A text written in two pieces, cut at every place, the first piece's sequence tail
+    // carried to the second, gives the bytes of the whole: a sequence the member writes as
+    // one byte string is never cut, and what is cut is held back only where the whole
+    // text's characters start.
+    void writtenInPieces_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QByteArray>("bytes");
+        for (const char* m : {"MacArabic", "MacHebrew"}) {
+            QByteArray all;
+            for (int b = 0; b < 256; ++b)
+                if (TextEncoding::byName(QString::fromLatin1(m)).isValidData(QByteArray(1, char(b)))) all += char(b);
+            QTest::newRow(m) << QString::fromLatin1(m) << all;
+        }
+        // U+F860 Z ), and ) begins longer sequences: it is not held back after a whole one.
+        QTest::newRow("MacKorean") << "MacKorean" << hex("a56ea56e41a541");
+    }
+
+    void writtenInPieces() {
+        QFETCH(QString, member);
+        QFETCH(QByteArray, bytes);
+        const TextEncoding e = TextEncoding::byName(member);
+        const QString text = e.decode(bytes);
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            QString first = text.left(cut);
+            const QString carry = first.right(e.sequenceTail(first));
+            first.chop(carry.size());
+            QByteArray joined;
+            auto sink = [&joined](const char* p, qsizetype n) { return joined.append(p, n), true; };
+            QCOMPARE(e.encodeTo(first, sink), qsizetype(-1));
+            QCOMPARE(e.encodeTo(carry + text.mid(cut), sink, first.isEmpty()), qsizetype(-1));
+            QCOMPARE(joined.toHex(), bytes.toHex());
         }
     }
 

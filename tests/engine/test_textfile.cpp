@@ -208,6 +208,9 @@ private slots:
                                                            << hex("000000410001f6000000000d0000000a") << untouched;
         QTest::newRow("double-byte") << "MacJapanese" << "UTF8" << "\r\n" << false << hex("889f88a082a082a20d0a8ac0") << written;
         QTest::newRow("hint sequences") << "MacThai" << "MacThai" << "\n" << false << hex("83e892610d0a83e8") << written;
+        // Right-to-left twins of ASCII are three characters written as one byte: never cut.
+        QTest::newRow("right-to-left twins to themselves") << "UTF8" << "MacArabic" << "\n" << false
+                                                           << hex("e280ae21e280ac0d0ae280ae28e280ac") << written;
         QTest::newRow("CR LF on every border") << "WindowsANSI" << "UTF8" << "\n" << false
                                                << hex("0a61626364e9660d0a61626364e9660d") << written;
         QTest::newRow("CR at the end") << "WindowsANSI" << "UTF8" << "\n" << false << QByteArray("abc\r") << written;
