@@ -52,7 +52,8 @@ private slots:
     void queueHandsBack();
     void stopBeforeFirstFile();
     void queueBeyond16Bits();
-    void sameFileAgain();
+    void sameFileOnce_data();
+    void sameFileOnce();
     void failureWhenPuttingInPlace();
     void resume_data();
     void resume();
@@ -223,32 +224,39 @@ void TestBatchRun::queueBeyond16Bits() {
     QCOMPARE(r.alert.value(1), QStringLiteral("absent.txt"));
 }
 
-// A file met again in the queue, by its name or through a link, is read with what the
-// earlier entries made of it: each entry converts it once more.
-void TestBatchRun::sameFileAgain() {
+// A file met again in the queue, by its name or through a link, is converted once: the
+// later entries count as handled. Also when the group put its conversion in place between
+// the two entries (the file then has a new inode).
+void TestBatchRun::sameFileOnce_data() {
+    QTest::addColumn<QString>("again");  // how the second entry names the file
+    QTest::addColumn<int>("between");    // other files queued between the two entries
+    QTest::newRow("same name") << "a.txt" << 1;
+    QTest::newRow("a link to it") << "lien.txt" << 1;
+    QTest::newRow("a link, after the group was put in place") << "lien.txt" << 1000;
+}
+
+void TestBatchRun::sameFileOnce() {
+    QFETCH(QString, again);
+    QFETCH(int, between);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.txt"));
-    const QString other = dir.filePath(QStringLiteral("b.txt"));
-    const QString link = dir.filePath(QStringLiteral("lien.txt"));
-    ecrire(path, QByteArray("x"));
-    ecrire(other, QByteArray("x"));
-    QVERIFY(QFile::link(path, link));
+    ecrire(path, QByteArray("cr\xe8me"));
+    QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("lien.txt"))));
     Batch::Job job;
-    job.th = reglages(QStringLiteral("UTF8"), QStringLiteral("UTF8"));
-    job.th.ThDrapRechRemp = true;
-    job.th.ThDrapCasseSbl = true;
-    job.th.ThLBoxDrap << true;
-    job.th.ThLBoxRech << QStringLiteral("x");
-    job.th.ThLBoxRepl << QStringLiteral("xx");
-    job.queue = {path, other, path, link};
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue << path;
+    for (int i = 0; i < between; ++i) {
+        job.queue << dir.filePath(QStringLiteral("o%1.txt").arg(i));
+        ecrire(job.queue.last(), QByteArray("\xe9"));
+    }
+    job.queue << dir.filePath(again);
     std::atomic<bool> stop{false};
     const Batch::Result r = Batch::Run(job, stop);
     QVERIFY(r.alert.isEmpty());
-    QCOMPARE(lire(path), QByteArray("xxxxxxxx"));
-    QCOMPARE(lire(other), QByteArray("xx"));
-    QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-             (QStringList{"a.txt", "b.txt", "lien.txt"}));
+    QCOMPARE(lire(path), QByteArray("cr\xc3\xa8me"));
+    QCOMPARE(lire(job.queue.at(1)), QByteArray("\xc3\xa9"));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("lien.txt"))).isSymLink());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), between + 2);
 }
 
 // Files are put in place a group at a time. One that cannot be (its name became a folder

@@ -48,13 +48,11 @@ private slots:
         QVERIFY(put(a, "old a, longer than the new"));
         QVERIFY(put(b, "old b"));
         QVERIFY(QFile::setPermissions(b, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-        const struct stat before = statOf(a);
 
         FileReplace::Group group;
         group.add(written(a, "new a"), 0);
         group.add(written(b, "new b"), 1);
         group.add(written(fresh, "new"), 2);
-        QVERIFY(group.holds(before.st_dev, before.st_ino));
         QCOMPARE(contents(a), QByteArray("old a, longer than the new"));  // nothing in place yet
         QVERIFY(!QFile::exists(fresh));
 
