@@ -167,6 +167,11 @@ bool replaceable(const QString& target) {
     return p.open(target) || !p.refused();
 }
 
+bool writeWhole(const QString& target, const QByteArray& bytes) {
+    Pending p;
+    return p.open(target) && p.write(bytes.constData(), bytes.size()) && p.commit();
+}
+
 Pending::~Pending() { cancel(); }
 
 Pending::Pending(Pending&& other) noexcept { *this = std::move(other); }

@@ -68,6 +68,10 @@ struct Known {
 // behind by the asking.
 bool replaceable(const QString& target);
 
+// Replaces target by bytes, or makes it: open, write and commit at once. False on failure,
+// the target then as it was.
+bool writeWhole(const QString& target, const QByteArray& bytes);
+
 // One replacement under way: open, write, then commit (or hand over to a Group). Dropping
 // it uncommitted removes the new file and leaves the target alone.
 class Pending {

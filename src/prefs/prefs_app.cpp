@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "app/app.h"
@@ -15,6 +14,7 @@
 #include "engine/nettoibadencod.h"
 #include "mainwindow/fncts_ui.h"
 #include "mainwindow/winmain.h"
+#include "platform/filereplace.h"
 #include "platform/seams.h"
 #include "prefs/dossierpref.h"
 #include "prefs/prefsfile.h"
@@ -227,9 +227,8 @@ void App::PrefsSauver() {
 
     bool ok = false;
     try {
-        // Written whole beside the file and renamed over it: a failure leaves the old one.
-        QSaveFile f(fichier);
-        ok = f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size() && f.commit();
+        // Replaced whole, as every file the program writes: a failure leaves the old one.
+        ok = FileReplace::writeWhole(fichier, octets);
     } catch (...) {
         ok = false;
     }
