@@ -310,7 +310,7 @@ bool Pending::open(const QString& target, const Known* known) {
     return true;
 }
 
-int Pending::makeFile(const QByteArray& folder, const QByteArray& name, mode_t mode) {
+int Pending::makeFile(const QByteArray& folder, const QByteArray& target, mode_t mode) {
     if (unnamedFiles) {
         fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd_ >= 0) {
@@ -322,7 +322,7 @@ int Pending::makeFile(const QByteArray& folder, const QByteArray& name, mode_t m
     }
     unnamed_ = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = hiddenName(name);
+        QByteArray candidate = hiddenName(target);
         fd_ = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         if (fd_ >= 0) {
             temp_ = std::move(candidate);

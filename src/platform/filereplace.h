@@ -108,7 +108,7 @@ private:
     friend class Group;
     bool failed(const char* what);
     bool refuse(const char* why);
-    int makeFile(const QByteArray& folder, const QByteArray& name, mode_t mode);  // 0 or errno
+    int makeFile(const QByteArray& folder, const QByteArray& target, mode_t mode);  // 0 or errno
     bool drain();  // writes out what the buffer holds
     bool writeOut(const char* data, qsizetype n);
     bool stillSame();
