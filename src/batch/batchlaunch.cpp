@@ -15,6 +15,8 @@
 #include "mainwindow/winmain.h"
 #include "platform/seams.h"
 
+#include <csignal>
+
 // What the main thread hands to the worker when it starts it. Written only while the
 // thread is not running; the worker reads it and hands its result back by a queued call.
 struct WinMain::BatchEtat {
@@ -36,6 +38,41 @@ void internalError(const QString& line) {
 void armer(QTimer* t) {
     t->setSingleShot(true);
     t->start();
+}
+
+// SIGTERM (a log-out, a kill) and SIGINT stop a running worker as "Arrêter" does, so that the
+// files it holds are put in place or left as they were, and the program then quits; without a
+// worker they do what they did before. The handler only sets atomic flags, which is safe there.
+std::atomic<bool> workerRuns{false};
+std::atomic<int> stopSignal{0};
+struct sigaction previousActions[2];
+
+int slot(int sig) { return sig == SIGINT ? 1 : 0; }
+
+void onStopSignal(int sig) {
+    if (workerRuns) {
+        stopSignal = sig;
+        Fncts::ArretUrg = true;
+        return;
+    }
+    ::sigaction(sig, &previousActions[slot(sig)], nullptr);
+    ::raise(sig);
+}
+
+void watchStopSignals() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (const int sig : {SIGTERM, SIGINT}) {
+        struct sigaction old {};
+        ::sigaction(sig, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) continue;  // ignored by whoever started the program
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(sig, &sa, &previousActions[slot(sig)]);
+    }
 }
 
 }  // namespace
@@ -89,6 +126,8 @@ void WinMain::DemarreThreadEncod() {
     job.queue = FichsDD;
     // Held when the run starts: also convert files not valid in the source encoding.
     job.force = Plat::altKey() && Plat::ctrlKey();
+    watchStopSignals();
+    workerRuns = true;
     ThreadEncod->start();
 }
 
@@ -105,9 +144,16 @@ void WinMain::ThreadEncod_Run() {
         // always ends through the report.
         Fncts::ArretUrg = true;
     }
+    // Every file is in place or as it was: from here on a stop signal ends the program at once.
+    workerRuns = false;
     QMetaObject::invokeMethod(
         this,
         [this, r = std::move(r)] {
+            if (stopSignal) {
+                // Stopped by a signal: no report, the program quits.
+                QCoreApplication::exit(0);
+                return;
+            }
             TampAlerte = r.alert;
             FichsDD.remove(0, qMin(r.handled, FichsDD.size()));
             if (r.haveDates) {

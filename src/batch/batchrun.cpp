@@ -17,8 +17,7 @@ void reached(Point p, qsizetype i) {
     if (testHook()) testHook()(p, i);
 }
 
-// Reported: the failure of a file written earlier was found and reported meanwhile.
-enum class Issue { Done, Stopped, ReadFailed, WriteFailed, EncodingFailed, Reported };
+enum class Issue { Done, Stopped, ReadFailed, WriteFailed, EncodingFailed };
 
 // The walk over the queue. Files written are handed to one group that puts them in place
 // many at a time (see FileReplace::Group); whatever ends the walk first puts in place what
@@ -41,7 +40,6 @@ public:
                 // write is atomic), so it is reported like any other failure of its phase.
                 issue = reading ? Issue::ReadFailed : Issue::WriteFailed;
             }
-            if (issue == Issue::Reported) break;
             if (issue == Issue::Stopped) {
                 settle();
                 break;
@@ -98,6 +96,7 @@ private:
     const Job& job_;
     std::atomic<bool>& stop_;
     FileReplace::Group group_;
+    FileReplace::FileIds seen_;  // the files read so far
     Result r_;
 };
 
@@ -108,16 +107,14 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     Engine::SourceFile in;
     reading = true;
     if (in.open(path, dates)) return Issue::ReadFailed;
+    // The same file again (queued twice, or through a link, or already replaced by this run's
+    // conversion of it): converted once, this entry counts as handled.
+    const FileReplace::FileId id{dates.device, dates.inode};
+    if (group_.made(id) || !seen_.insert(id).second) return Issue::Done;
     // No rule applies to a big file: it goes from the file to its replacement piece by piece,
     // never held whole. Smaller ones are quicker read whole.
     const bool stream = in.size() >= job_.piecesFrom && Engine::convertsInPieces(th, n);
     if (!stream && in.readAll(text.bytes)) return Issue::ReadFailed;
-    if (group_.holds(dates.device, dates.inode)) {
-        // The same file again (queued twice, or through a link): what was read is not yet its
-        // new content. Put that in place and read it again.
-        if (!settle()) return Issue::Reported;
-        if (in.open(path, dates) || (!stream && in.readAll(text.bytes))) return Issue::ReadFailed;
-    }
     reading = false;
     r_.haveDates = true;
     r_.dates = dates;

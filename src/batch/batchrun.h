@@ -32,7 +32,9 @@ struct Result {
 
 // Walks the queue from its head. At the first failure it fills the report, sets stop and
 // counts the entries handled, the failed one included; a stop request seen after a file
-// is read or after a file is done ends the walk without a report. Never throws.
+// is read or after a file is done ends the walk without a report. Each file (its device and
+// inode) is converted once: an entry that leads to a file met before counts as handled.
+// Never throws.
 Result Run(const Job& job, std::atomic<bool>& stop);
 
 // Test seam: called on the worker thread with the queue position at the two points where

@@ -91,12 +91,17 @@ bool sameText(const EncText& read, const QString& processed, const TextEncoding&
 struct FileDates {
     QDateTime created;   // invalid when the file system does not know it
     QDateTime modified;
-    // The file read: its file system, inode and permissions, and its path when it is not a
-    // symbolic link. A write onto that same path need not look at the file again.
+    // The file read: its file system, inode, permissions, links and owner, and the path it
+    // was read by (link: that path is a symbolic link, followed). A write onto that same path
+    // replaces only that same file, and need not look at it again when it is no link.
     dev_t device = 0;
     ino_t inode = 0;
     mode_t mode = 0;
+    nlink_t links = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
     QString path;
+    bool link = false;
     // The rest of the identity of the file read, to the nanosecond: a file whose size or
     // times differ when it is about to be replaced was changed by someone else meanwhile.
     // mtime is also the modification date restored exactly when the dates are kept.
@@ -167,7 +172,8 @@ struct WriteFailure {
 
 // Writes text in dest to path, through a temporary file in the same folder renamed over
 // the target (an existing target keeps its permissions). When keepDates, the modification
-// date is set to dates.modified (an invalid date is left alone; Linux cannot set a creation
+// date is set to dates.mtime to the nanosecond when LireFichier filled dates, otherwise to
+// dates.modified (an invalid date is left alone; Linux cannot set a creation
 // date, which is no failure; the date goes on the temporary file before the rename). Returns
 // true on failure: a text dest cannot represent is not written, and on any failure an
 // existing target is left byte for byte as it was. why, when given, says why.

@@ -14,21 +14,15 @@
 #include "engine/nettoibadencod.h"
 #include "engine/preview.h"
 #include "mainwindow/winmain.h"
+#include "platform/filereplace.h"
 #include "platform/seams.h"
 #include "rules/prepguard.h"
 
 namespace {
 
-// An existing target can be replaced by a file: never a folder (nor a link to one), and only
-// where the user may both write the file and change its folder.
-bool remplacable(const QString& target) {
-    const QFileInfo fi(target);
-    if (fi.isDir()) return false;
-    const QByteArray native = QFile::encodeName(target);
-    if (fi.isSymLink()) return !fi.exists() || ::access(native.constData(), W_OK) == 0;
-    const QByteArray folder = QFile::encodeName(fi.path());
-    return ::access(folder.constData(), W_OK | X_OK) == 0 && ::access(native.constData(), W_OK) == 0;
-}
+// An existing target (a link that leads nowhere among them) is replaced only where the writer
+// would take it: see FileReplace for what it refuses.
+bool remplacable(const QString& target) { return FileReplace::replaceable(target); }
 
 }  // namespace
 

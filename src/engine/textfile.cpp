@@ -70,7 +70,11 @@ bool SourceFile::open(const QString& path, FileDates& dates) {
     dates.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     dates.inode = sx.stx_ino;
     dates.mode = sx.stx_mode;
-    dates.path = link ? QString() : path;
+    dates.links = sx.stx_nlink;
+    dates.owner = sx.stx_uid;
+    dates.group = sx.stx_gid;
+    dates.path = path;
+    dates.link = link;
     dates.size = size_;
     dates.mtime = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
     dates.ctime = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
@@ -172,7 +176,9 @@ bool fail(WriteFailure* why, WriteFailure::Kind kind, const QString& message) {
 // is no failure. True when it failed (the writing is then cancelled).
 bool keepDate(FileReplace::Pending& f, bool keepDates, const FileDates& dates, WriteFailure* why) {
     if (!keepDates || !dates.modified.isValid()) return false;
-    if (f.setModified(dates.modified)) return false;
+    // The file's own time to the nanosecond where it was read here; a date alone otherwise.
+    const bool exact = dates.size >= 0;
+    if (exact ? f.setModified(dates.mtime) : f.setModified(dates.modified)) return false;
     const QString message = f.errorString();
     f.cancel();
     return fail(why, WriteFailure::Dates, message);
@@ -188,10 +194,11 @@ bool finish(FileReplace::Pending& f, FileReplace::Group* group, qsizetype tag, W
     return false;
 }
 
-// Opens the replacement of path; dates of the file read there spare looking at it again.
-// True when it failed.
+// Opens the replacement of path. Written back where it was read, the file must still be the
+// one read: one changed since by someone else is not replaced. True when it failed.
 bool start(FileReplace::Pending& f, const QString& path, const FileDates& dates, WriteFailure* why) {
-    FileReplace::Known known{dates.device, dates.inode, dates.mode};
+    const FileReplace::Known known{dates.device, dates.inode, dates.mode,  dates.links, dates.owner,
+                                   dates.group,  dates.size,  dates.mtime, dates.ctime, dates.link};
     const bool same = dates.inode != 0 && !dates.path.isEmpty() && dates.path == path;
     if (f.open(path, same ? &known : nullptr)) return false;
     return fail(why, WriteFailure::Io, f.errorString());

@@ -4,12 +4,18 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <system_error>
 
@@ -24,15 +30,147 @@ constexpr qsizetype kBufferBytes = 256 * 1024;
 // A group flushes once this many files or bytes wait.
 constexpr std::size_t kGroupFiles = 1000;
 constexpr qint64 kGroupBytes = qint64(64) << 20;
+// Files the process may still open while a group holds its new files open.
+constexpr rlim_t kSpareFiles = 256;
 // File systems in user space: their flush of the whole file system does nothing, only a
 // flush of each file reaches their disk.
 constexpr long kFuseMagic = 0x65735546;
-// Room kept in a file name for the temporary file's suffix.
-constexpr qsizetype kNameRoom = NAME_MAX - 8;
+// The hidden name of a new file: "." + the target's name + this + six random characters.
+constexpr char kMark[] = ".orvandel-";
+constexpr qsizetype kNameRoom = NAME_MAX - 1 - qsizetype(sizeof kMark - 1) - 6;
+
+std::atomic<bool> unnamedFiles{true};
 
 QString systemError(int code) { return QString::fromStdString(std::generic_category().message(code)); }
 
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+Known identity(const struct stat& st) {
+    Known k;
+    k.device = st.st_dev;
+    k.inode = st.st_ino;
+    k.mode = st.st_mode;
+    k.links = st.st_nlink;
+    k.owner = st.st_uid;
+    k.group = st.st_gid;
+    k.size = st.st_size;
+    k.mtime = st.st_mtim;
+    k.ctime = st.st_ctim;
+    return k;
+}
+
+bool sameFile(const Known& a, const Known& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && sameTime(a.mtime, b.mtime) &&
+           sameTime(a.ctime, b.ctime);
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : path.left(slash + 1);
+}
+
+// A free hidden name beside path.
+QByteArray hiddenName(const QByteArray& path) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const qsizetype slash = path.lastIndexOf('/');
+    QByteArray name = slash < 0 ? QByteArray() : path.left(slash + 1);
+    name += '.';
+    name += path.mid(slash + 1).left(kNameRoom);
+    name += kMark;
+    quint64 bits = QRandomGenerator::global()->generate64();
+    for (int i = 0; i < 6; ++i, bits /= 62) name += kChars[bits % 62];
+    return name;
+}
+
+// The process may open as many files as its hard limit allows; a group keeps room for the
+// rest of the program below what it got.
+std::size_t groupFileLimit() {
+    static const std::size_t limit = [] {
+        rlimit r {};
+        if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return std::size_t(64);
+        if (r.rlim_cur < r.rlim_max) {
+            rlimit raised = r;
+            raised.rlim_cur = r.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) r = raised;
+        }
+        if (r.rlim_cur == RLIM_INFINITY) return kGroupFiles;
+        return r.rlim_cur > kSpareFiles * 2 ? std::min<std::size_t>(kGroupFiles, r.rlim_cur - kSpareFiles)
+                                            : std::size_t(std::max<rlim_t>(r.rlim_cur / 4, 1));
+    }();
+    return limit;
+}
+
+// Gives the unnamed file open as fd the name path. Linking a file by its descriptor is
+// allowed to a caller with CAP_DAC_READ_SEARCH (root), to others through /proc; once refused,
+// the first way is not tried again.
+int linkIn(int fd, const char* path) {
+    static std::atomic<bool> byDescriptor{true};
+    if (byDescriptor) {
+        if (::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT && errno != EPERM) return -1;
+        byDescriptor = false;
+    }
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+}
+
+bool unsupported(int code) { return code == ENOTSUP || code == EOPNOTSUPP; }
+
+// Copies the extended attributes of the file at from (ACLs among them) to the open file to.
+// A file system without them is no failure, nor is an attribute of the system's own
+// namespaces that this caller may not set.
+bool copyAttributes(const char* from, int to, QString* why) {
+    QByteArray names;
+    ssize_t n = 0;
+    for (int attempt = 0;; ++attempt) {
+        n = ::listxattr(from, nullptr, 0);  // most files have none: one call
+        if (n <= 0) break;
+        names.resize(qsizetype(n));
+        n = ::listxattr(from, names.data(), std::size_t(names.size()));
+        if (n >= 0 || errno != ERANGE || attempt == 3) break;  // ERANGE: one was added meanwhile
+    }
+    if (n < 0 && unsupported(errno)) return true;
+    if (n < 0) {
+        *why = QStringLiteral("attributes: ") + systemError(errno);
+        return false;
+    }
+    names.truncate(qsizetype(n));
+    QByteArray value;
+    for (const char* name = names.constData(); name < names.constData() + names.size(); name += std::strlen(name) + 1) {
+        ssize_t n = -1;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            n = ::getxattr(from, name, nullptr, 0);
+            if (n < 0) break;
+            value.resize(qsizetype(n));
+            n = ::getxattr(from, name, value.data(), std::size_t(value.size()));
+            if (n >= 0 || errno != ERANGE) break;
+        }
+        int code = n < 0 ? errno : 0;
+        if (n >= 0 && ::fsetxattr(to, name, value.constData(), std::size_t(n), 0) != 0) code = errno;
+        if (code == 0 || code == ENODATA || unsupported(code)) continue;
+        const QByteArray space(name);
+        const bool systems = space.startsWith("security.") || space.startsWith("trusted.");
+        if (systems && (code == EPERM || code == EACCES)) continue;
+        *why = QStringLiteral("attribute ") + QString::fromLatin1(space) + QStringLiteral(": ") + systemError(code);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void setUnnamedFiles(bool on) { unnamedFiles = on; }
+
+bool replaceable(const QString& target) {
+    Pending p;
+    return p.open(target) || !p.refused();
+}
+
+bool writeWhole(const QString& target, const QByteArray& bytes) {
+    Pending p;
+    return p.open(target) && p.write(bytes.constData(), bytes.size()) && p.commit();
+}
 
 Pending::~Pending() { cancel(); }
 
@@ -42,16 +180,18 @@ Pending& Pending::operator=(Pending&& other) noexcept {
     if (this != &other) {
         cancel();
         fd_ = other.fd_;
+        unnamed_ = other.unnamed_;
         temp_ = std::move(other.temp_);
         buffer_ = std::move(other.buffer_);
         final_ = std::move(other.final_);
         written_ = other.written_;
         started_ = other.started_;
         device_ = other.device_;
-        targetDevice_ = other.targetDevice_;
-        targetInode_ = other.targetInode_;
+        inode_ = other.inode_;
         targetExists_ = other.targetExists_;
+        expected_ = other.expected_;
         error_ = std::move(other.error_);
+        refused_ = other.refused_;
         other.fd_ = -1;
         other.temp_.clear();
     }
@@ -63,12 +203,20 @@ bool Pending::failed(const char* what) {
     return false;
 }
 
+bool Pending::refuse(const char* why) {
+    error_ = QString::fromLatin1(why);
+    refused_ = true;
+    return false;
+}
+
 bool Pending::open(const QString& target, const Known* known) {
     cancel();
     error_.clear();
+    refused_ = false;
     buffer_.clear();
     written_ = started_ = 0;
     targetExists_ = false;
+    expected_ = Known();
     const QByteArray path = QFile::encodeName(target);
     if (path.isEmpty()) {
         error_ = QStringLiteral("no file name");
@@ -76,68 +224,113 @@ bool Pending::open(const QString& target, const Known* known) {
     }
     struct stat st {};
     final_ = path;
-    if (known) {
+    const bool told = known && known->size >= 0 && !known->link;
+    if (told) {
+        // Read by this very name a moment ago: what was seen then serves, and the rename
+        // checks that it still holds.
         st.st_dev = known->device;
         st.st_ino = known->inode;
         st.st_mode = known->mode;
+        st.st_nlink = known->links;
+        st.st_uid = known->owner;
+        st.st_gid = known->group;
         targetExists_ = true;
-        targetDevice_ = st.st_dev;
-        targetInode_ = st.st_ino;
-    } else if (::lstat(path.constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            // The link stays; the file it leads to is replaced.
-            char* real = ::realpath(path.constData(), nullptr);
-            if (!real) return failed("link");
-            final_ = QByteArray(real);
-            std::free(real);
-            if (::stat(final_.constData(), &st) != 0) return failed("link");
+        expected_ = *known;
+    } else {
+        if (::lstat(path.constData(), &st) == 0) {
+            if (S_ISLNK(st.st_mode)) {
+                // The link stays; the file it leads to is replaced. A link that leads nowhere
+                // has nothing to replace.
+                char* real = ::realpath(path.constData(), nullptr);
+                if (!real) return refuse("a link that leads to no file");
+                final_ = QByteArray(real);
+                std::free(real);
+                if (::stat(final_.constData(), &st) != 0) return refuse("a link that leads to no file");
+            }
+            if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
+            targetExists_ = true;
+        } else if (errno != ENOENT) {
+            return failed("stat");
         }
-        if (!S_ISREG(st.st_mode)) {
-            error_ = QStringLiteral("not a regular file");
-            return false;
+        if (known && known->size >= 0) {
+            if (!targetExists_ || !sameFile(identity(st), *known)) return refuse("changed since it was read");
+            expected_ = *known;
+        } else if (targetExists_) {
+            expected_ = identity(st);
         }
-        targetExists_ = true;
-        targetDevice_ = st.st_dev;
-        targetInode_ = st.st_ino;
-    } else if (errno != ENOENT) {
-        return failed("stat");
     }
-    // A file its owner made read-only is not replaced, though its folder would allow it.
-    if (targetExists_ && ::access(final_.constData(), W_OK) != 0) return failed("not writable");
+    if (targetExists_) {
+        // Its other names would keep the old content.
+        if (st.st_nlink > 1) return refuse("other hard links lead to it");
+        // A file its owner made read-only stays so, whoever asks, root included. The caller's
+        // own right is asked of the system, but for a file just read: a caller who is not its
+        // owner cannot give the new file that owner anyway (refused below), and an immutable
+        // file refuses the rename.
+        if (!(st.st_mode & S_IWUSR) || (!told && ::access(final_.constData(), W_OK) != 0)) return refuse("not writable");
+    }
 
-    const qsizetype slash = final_.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : final_.left(slash + 1);
-    const QByteArray name = final_.mid(slash + 1).left(kNameRoom);
     // A file that exists starts private and gets its own permissions once written; a new one
     // gets the usual permissions for new files.
-    const mode_t mode = targetExists_ ? 0600 : 0666;
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray folder = folderOf(final_);
+    if (const int code = makeFile(folder, final_, targetExists_ ? 0600 : 0666)) {
+        error_ = QStringLiteral("create: ") + systemError(code);
+        // A folder that takes no new file makes an existing file impossible to replace safely.
+        refused_ = targetExists_ && (code == EACCES || code == EPERM || code == EROFS);
+        return false;
+    }
+    struct stat own {};
+    if (::fstat(fd_, &own) != 0) {
+        const bool r = failed("stat");
+        cancel();
+        return r;
+    }
+    device_ = own.st_dev;
+    inode_ = own.st_ino;
+    if (!targetExists_) return true;
+
+    // The owner and group first: a change of owner clears the set-id bits that the mode
+    // then gives back.
+    if (own.st_uid != st.st_uid || own.st_gid != st.st_gid) {
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+            (void)::fchown(fd_, uid_t(-1), st.st_gid);  // the group alone, where the caller is in it
+            if (own.st_uid != st.st_uid) {
+                cancel();
+                return refuse("the new file cannot take the owner of the file");
+            }
+        }
+    }
+    // A file system without permissions refuses; the new file then stays private.
+    (void)::fchmod(fd_, st.st_mode & 07777);
+    QString why;
+    if (!copyAttributes(final_.constData(), fd_, &why)) {
+        cancel();
+        error_ = why;
+        return false;
+    }
+    return true;
+}
+
+int Pending::makeFile(const QByteArray& folder, const QByteArray& target, mode_t mode) {
+    if (unnamedFiles) {
+        fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd_ >= 0) {
+            unnamed_ = true;
+            return 0;
+        }
+        // Anything but a file system that has no unnamed files is the folder's answer.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    }
+    unnamed_ = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = (slash < 0 ? QByteArray() : folder) + name + '.';
-        quint64 bits = QRandomGenerator::global()->generate64();
-        for (int i = 0; i < 6; ++i, bits /= 62) candidate += kChars[bits % 62];
+        QByteArray candidate = hiddenName(target);
         fd_ = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         if (fd_ >= 0) {
             temp_ = std::move(candidate);
-            break;
+            return 0;
         }
-        if (errno != EEXIST) return failed("create");
+        if (errno != EEXIST) return errno;
     }
-    if (fd_ < 0) return failed("create");
-    if (targetExists_) {
-        // A file system without permissions refuses; the new file then stays private.
-        (void)::fchmod(fd_, st.st_mode & 07777);
-        device_ = st.st_dev;
-    } else {
-        struct stat own {};
-        if (::fstat(fd_, &own) != 0) {
-            const bool r = failed("stat");
-            cancel();
-            return r;
-        }
-        device_ = own.st_dev;
-    }
-    return true;
+    return EEXIST;
 }
 
 bool Pending::write(const char* data, qsizetype n) {
@@ -176,17 +369,23 @@ bool Pending::writeOut(const char* data, qsizetype n) {
     return true;
 }
 
-bool Pending::setModified(const QDateTime& when) {
+bool Pending::setModified(const struct timespec& when) {
     // The date goes on after the last byte, which would otherwise set it anew.
     if (!drain()) return false;
-    const qint64 ms = when.toMSecsSinceEpoch();
     timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = time_t(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
-    times[1].tv_nsec = long(((ms % 1000) + 1000) % 1000) * 1000000L;
+    times[1] = when;
     if (::futimens(fd_, times) != 0) return failed("date");
     return true;
+}
+
+bool Pending::setModified(const QDateTime& when) {
+    const qint64 ms = when.toMSecsSinceEpoch();
+    timespec t {};
+    t.tv_sec = time_t(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    t.tv_nsec = long(((ms % 1000) + 1000) % 1000) * 1000000L;
+    return setModified(t);
 }
 
 void Pending::closeFile() {
@@ -194,13 +393,59 @@ void Pending::closeFile() {
     fd_ = -1;
 }
 
+bool Pending::stillSame() {
+    if (!targetExists_) return true;  // the rename below refuses a file made meanwhile
+    struct stat st {};
+    if (::stat(final_.constData(), &st) == 0 && S_ISREG(st.st_mode) && sameFile(identity(st), expected_)) return true;
+    return refuse("changed since it was read");
+}
+
 bool Pending::putInPlace() {
-    if (::rename(temp_.constData(), final_.constData()) != 0) {
-        const bool r = failed("rename");
+    const auto fail = [this](const char* what) {
+        const bool r = failed(what);
         cancel();
         return r;
+    };
+    if (!stillSame()) {
+        cancel();
+        return false;
     }
-    temp_.clear();
+    if (unnamed_) {
+        // Named only now, and renamed at once: a kill in between leaves this one hidden file.
+        // A new target is linked straight under its name, which fails if one appeared.
+        QByteArray name = targetExists_ ? hiddenName(final_) : final_;
+        int r = -1;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            r = linkIn(fd_, name.constData());
+            if (r == 0 || errno != EEXIST || !targetExists_) break;
+            name = hiddenName(final_);
+        }
+        if (r != 0) {
+            if (errno == EEXIST) {
+                cancel();
+                return refuse("a file of that name appeared meanwhile");
+            }
+            return fail("link");
+        }
+        if (targetExists_) temp_ = std::move(name);
+    } else if (!targetExists_) {
+        // A file that appeared meanwhile under the target's name is not replaced.
+        if (::renameat2(AT_FDCWD, temp_.constData(), AT_FDCWD, final_.constData(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) {
+                cancel();
+                return refuse("a file of that name appeared meanwhile");
+            }
+            if (errno != EINVAL && errno != ENOSYS) return fail("rename");
+            if (::rename(temp_.constData(), final_.constData()) != 0) return fail("rename");
+        }
+        temp_.clear();
+    }
+    if (!temp_.isEmpty()) {
+        if (::rename(temp_.constData(), final_.constData()) != 0) return fail("rename");
+        temp_.clear();
+    }
+    // The content reached the disk before (the flush); closing now reports nothing more.
+    closeFile();
     return true;
 }
 
@@ -214,14 +459,6 @@ bool Pending::commit() {
         cancel();
         return r;
     }
-    // Linux closes the file even when close reports an error; the error is still a failure.
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) {
-        const bool r = failed("close");
-        cancel();
-        return r;
-    }
     return putInPlace();
 }
 
@@ -232,10 +469,9 @@ void Pending::cancel() {
     temp_.clear();
 }
 
-Group::~Group() {
-    for (const FileSystem& fs : fileSystems_)
-        if (fs.fd >= 0) ::close(fs.fd);
-}
+Group::Group() : maxFiles_(groupFileLimit()) {}
+
+Group::~Group() = default;
 
 void Group::add(Pending&& pending, qsizetype tag) {
     Entry e{std::move(pending), tag, QString()};
@@ -244,39 +480,25 @@ void Group::add(Pending&& pending, qsizetype tag) {
     if (p.fd_ < 0) {
         e.error = p.error_.isEmpty() ? QStringLiteral("not written") : p.error_;
     } else {
-        bool kept = false;
         const FileSystem* fs = nullptr;
         for (const FileSystem& f : fileSystems_)
             if (f.device == p.device_) fs = &f;
         if (!fs) {
+            // The first file of each file system: the flush goes through it, and it reports
+            // any write-back error since it was opened.
             struct statfs info {};
             const bool perFile = ::fstatfs(p.fd_, &info) != 0 || long(info.f_type) == kFuseMagic;
-            if (perFile) {
-                fileSystems_.push_back({p.device_, -1, true});
-            } else {
-                // The first file of each file system stays open: the flush goes through it,
-                // and it reports any write-back error since it was opened.
-                fileSystems_.push_back({p.device_, p.fd_, false});
-                p.fd_ = -1;
-                kept = true;
-            }
+            fileSystems_.push_back({p.device_, perFile ? -1 : p.fd_, perFile});
             fs = &fileSystems_.back();
         }
-        if (!kept && fs->perFile && ::fdatasync(p.fd_) != 0) e.error = QStringLiteral("flush: ") + systemError(errno);
-        if (!kept) {
-            const int closed = ::close(p.fd_);
-            p.fd_ = -1;
-            if (closed != 0) e.error = systemError(errno);
-        }
+        if (fs->perFile && ::fdatasync(p.fd_) != 0) e.error = QStringLiteral("flush: ") + systemError(errno);
         bytes_ += p.written_;
+        made_.insert({p.device_, p.inode_});
     }
-    if (p.targetExists_) targets_.insert({quint64(p.targetDevice_), quint64(p.targetInode_)});
     entries_.push_back(std::move(e));
 }
 
-bool Group::full() const { return entries_.size() >= kGroupFiles || bytes_ >= kGroupBytes; }
-
-bool Group::holds(dev_t device, ino_t inode) const { return targets_.contains({quint64(device), quint64(inode)}); }
+bool Group::full() const { return entries_.size() >= maxFiles_ || bytes_ >= kGroupBytes; }
 
 bool Group::commit(qsizetype* failedTag, QString* error) {
     // *failedTag always names the first replacement not yet in place, so that it is right
@@ -286,10 +508,8 @@ bool Group::commit(qsizetype* failedTag, QString* error) {
     for (const FileSystem& fs : fileSystems_) {
         if (fs.perFile) continue;  // each file was flushed as it came
         if (::syncfs(fs.fd) != 0) flushFailures.emplace_back(fs.device, systemError(errno));
-        ::close(fs.fd);
     }
     fileSystems_.clear();
-    targets_.clear();
     bytes_ = 0;
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();

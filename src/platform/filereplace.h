@@ -1,10 +1,23 @@
 #pragma once
-// Replacing a file safely. The new content is written whole to a temporary file in the
-// target's folder, flushed to the disk, then renamed over the target: at every moment the
-// target holds either its old content or the whole new one, and a failure (a full disk, a
-// folder that takes no new file, a target that cannot be replaced) leaves it as it was.
-// An existing target's permissions are kept; a symbolic link is followed, so its target is
-// replaced and the link stays.
+// Replacing a file safely. The new content is written whole to a new file in the target's
+// folder, flushed to the disk, then renamed over the target: at every moment the target holds
+// either its old content or the whole new one, and a failure (a full disk, a folder that takes
+// no new file, a target that cannot be replaced) leaves it as it was.
+//
+// The new file is unnamed (O_TMPFILE) until the moment it goes in place: it is then linked
+// under a hidden name (".name.orvandel-XXXXXX") and at once renamed over the target, so a
+// process killed at any moment leaves at most that one hidden file behind, never a copy a user
+// would take for theirs. Where the file system has no unnamed files, the new file carries the
+// hidden name from the start.
+//
+// What the target was besides its bytes stays: its permissions, owner and group, extended
+// attributes (ACLs among them). A target that cannot keep all that, or whose replacement
+// would lose something else, is refused and left alone: one that is not a regular file, a
+// link that leads nowhere, a file with other hard links (they would keep the old content), a
+// file its owner may not write (for every caller, root included), a file whose owner the new
+// file cannot take, a file in a folder the caller cannot write. A symbolic link is followed:
+// its target is replaced and the link stays. Just before the rename the target is looked at
+// again: a file changed by someone else since (other size, times, inode) is not replaced.
 //
 // The flush to the disk is what costs most with small files: one journal commit each. A
 // FileReplace::Group takes many replacements, flushes them with one call per file system
@@ -13,25 +26,54 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QSet>
 #include <QString>
 #include <sys/types.h>
+#include <time.h>
+#include <unordered_set>
 #include <vector>
 
 namespace FileReplace {
 
 class Group;
 
-// What is known of a target that was just looked at: a regular file (not a link) and its
-// identity and permissions.
+// A file's identity: the same file whatever name or link leads to it.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+struct FileIdHash {
+    std::size_t operator()(const FileId& f) const noexcept {
+        return std::size_t(quint64(f.inode) * 0x9E3779B97F4A7C15ull ^ quint64(f.device));
+    }
+};
+using FileIds = std::unordered_set<FileId, FileIdHash>;
+
+// A target as it was when it was read: the file it must still be when it is replaced.
 struct Known {
     dev_t device = 0;
     ino_t inode = 0;
     mode_t mode = 0;
+    nlink_t links = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    qint64 size = -1;  // -1: not known, the target is taken as it is when opened
+    struct timespec mtime {};
+    struct timespec ctime {};
+    bool link = false;  // the target named is a symbolic link to that file
 };
 
+// Whether target can be replaced (or made, when it does not exist) at all: false for every
+// target that Pending::open refuses (see above), true when it could go on. Nothing is left
+// behind by the asking.
+bool replaceable(const QString& target);
+
+// Replaces target by bytes, or makes it: open, write and commit at once. False on failure,
+// the target then as it was.
+bool writeWhole(const QString& target, const QByteArray& bytes);
+
 // One replacement under way: open, write, then commit (or hand over to a Group). Dropping
-// it uncommitted removes the temporary file and leaves the target alone.
+// it uncommitted removes the new file and leaves the target alone.
 class Pending {
 public:
     Pending() = default;
@@ -41,49 +83,59 @@ public:
     Pending(const Pending&) = delete;
     Pending& operator=(const Pending&) = delete;
 
-    // Creates the temporary file. False when the target exists and is not a regular file
-    // (a folder, a device) or may not be written, or when its folder takes no new file. known, when given, spares
-    // looking at the target again (should it have changed since, the rename still replaces
-    // only a file, never a folder).
+    // Makes the new file. False when the target cannot be replaced (refused() then says so)
+    // or its folder takes no new file. known, when given, is the file the target must still
+    // be: one changed since is refused at the latest just before the rename; a target named
+    // directly (no link) is not looked at again before that.
     bool open(const QString& target, const Known* known = nullptr);
     bool isOpen() const { return fd_ >= 0; }
     // Appends n bytes; false on failure (a full disk), which keeps the target as it was.
     bool write(const char* data, qsizetype n);
-    // The modification date of the new file (sub-millisecond part dropped).
+    // The modification date of the new file, to the nanosecond, or from a date (to the
+    // millisecond).
+    bool setModified(const struct timespec& when);
     bool setModified(const QDateTime& when);
     // Flushes the new content to the disk and renames it over the target.
     bool commit();
-    // Removes the temporary file; the target stays as it was.
+    // Removes the new file; the target stays as it was.
     void cancel();
     // The system's explanation of the last failure.
     QString errorString() const { return error_; }
+    // The last failure was a target that cannot be replaced, not an error of the system.
+    bool refused() const { return refused_; }
 
 private:
     friend class Group;
     bool failed(const char* what);
+    bool refuse(const char* why);
+    int makeFile(const QByteArray& folder, const QByteArray& target, mode_t mode);  // 0 or errno
     bool drain();  // writes out what the buffer holds
     bool writeOut(const char* data, qsizetype n);
+    bool stillSame();
     bool putInPlace();
     void closeFile();
 
     int fd_ = -1;
-    QByteArray temp_;    // the temporary file's path
-    QByteArray final_;   // the file it replaces (a link resolved)
-    QByteArray buffer_;   // small writes gather here
-    qint64 written_ = 0;  // bytes handed to the file (the buffer's not counted)
-    qint64 started_ = 0;  // bytes already handed to the disk's write-back
-    dev_t device_ = 0;    // the file system of the temporary file
-    dev_t targetDevice_ = 0;  // the target's identity (none when it is new)
-    ino_t targetInode_ = 0;
+    bool unnamed_ = false;  // O_TMPFILE: no name until it goes in place
+    QByteArray temp_;       // the new file's hidden name, when it has one
+    QByteArray final_;      // the file it replaces (a link resolved)
+    QByteArray buffer_;     // small writes gather here
+    qint64 written_ = 0;    // bytes handed to the file (the buffer's not counted)
+    qint64 started_ = 0;    // bytes already handed to the disk's write-back
+    dev_t device_ = 0;      // the new file's identity
+    ino_t inode_ = 0;
     bool targetExists_ = false;
+    Known expected_;        // the target as it must be when replaced
     QString error_;
+    bool refused_ = false;
 };
 
 // Replacements flushed together. Each added replacement is complete but not yet in place:
-// its target keeps its old content until commit().
+// its target keeps its old content until commit(). Each new file stays open until then, so
+// the group is full before it would hold more files than the process may open.
 class Group {
 public:
-    Group() = default;
+    Group();
     ~Group();  // what was never committed is cancelled
     Group(const Group&) = delete;
     Group& operator=(const Group&) = delete;
@@ -93,9 +145,9 @@ public:
     bool empty() const { return entries_.empty(); }
     // Enough is waiting to make one flush worth it.
     bool full() const;
-    // The file with this identity (its device and inode as stat gives them) is waiting to be
-    // replaced: its content on the disk is not yet the new one.
-    bool holds(dev_t device, ino_t inode) const;
+    // The file with this identity is one of the new files this group took, waiting or
+    // already put in place.
+    bool made(const FileId& id) const { return made_.count(id) != 0; }
     // Flushes everything added and renames it over the targets, in the order added. On a
     // failure: returns false, *failedTag is the tag of the first replacement not put in place,
     // *error the system's explanation; the replacements before it are in place, it and those
@@ -112,12 +164,17 @@ private:
     std::vector<Entry> entries_;
     struct FileSystem {
         dev_t device;
-        int fd;         // a file open on it, for the flush (-1: flushed file by file)
+        int fd;         // a new file on it, open since before any other: the flush goes through it
         bool perFile;   // a flush of the whole file system does not reach the disk there
     };
     std::vector<FileSystem> fileSystems_;
-    QSet<std::pair<quint64, quint64>> targets_;  // identities of the existing targets
+    FileIds made_;  // the new files, kept across commits
     qint64 bytes_ = 0;
+    std::size_t maxFiles_ = 0;
 };
+
+// Test seam: false makes every new file take its hidden name from the start, as on a file
+// system without unnamed files.
+void setUnnamedFiles(bool on);
 
 }  // namespace FileReplace

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "app/app.h"
@@ -15,6 +14,7 @@
 #include "engine/nettoibadencod.h"
 #include "mainwindow/fncts_ui.h"
 #include "mainwindow/winmain.h"
+#include "platform/filereplace.h"
 #include "platform/seams.h"
 #include "prefs/dossierpref.h"
 #include "prefs/prefsfile.h"
@@ -244,11 +244,9 @@ void App::PrefsSauver() {
 
     bool ok = false;
     try {
-        // Written whole beside the file and renamed over it: a failure leaves the old one.
+        // Replaced whole, as every file the program writes: a failure leaves the old one.
         // Presets too large for the reader to take back are such a failure.
-        QSaveFile f(fichier);
-        ok = octets.size() <= Prefs::kMaxFileBytes && f.open(QIODevice::WriteOnly) &&
-             f.write(octets) == octets.size() && f.commit();
+        ok = octets.size() <= Prefs::kMaxFileBytes && FileReplace::writeWhole(fichier, octets);
     } catch (...) {
         ok = false;
     }

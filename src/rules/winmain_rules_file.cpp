@@ -1,6 +1,5 @@
 // The rule-list file: saving the list, loading it from one file or from two word files.
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "app/app.h"
 #include "app/filetypes.h"
@@ -8,6 +7,7 @@
 #include "app/localisation.h"
 #include "app/paths.h"
 #include "mainwindow/winmain.h"
+#include "platform/filereplace.h"
 #include "rules/rulefile.h"
 #include "rules/rules_glue.h"
 
@@ -49,11 +49,9 @@ void WinMain::SauvListeRR() {
         failure(this, Localisation::Txt_Rempl_Imposs());
         return;
     }
-    // Written whole beside the target and renamed over it: a failure leaves the old file.
+    // Replaced whole, as every file the program writes: a failure leaves the old file.
     const QByteArray bytes = Rules::formatRuleFile(ThLBoxDrap, ThLBoxRech, ThLBoxRepl, RetNbEltsList());
-    QSaveFile out(file);
-    const bool ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
-    if (!ok) {
+    if (!FileReplace::writeWhole(file, bytes)) {
         failure(this, Localisation::Txt_ErreurEcritFich());
         return;
     }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "app/localisation.h"
 #include "batch/batchrun.h"
@@ -52,8 +54,12 @@ private slots:
     void queueHandsBack();
     void stopBeforeFirstFile();
     void queueBeyond16Bits();
-    void sameFileAgain();
+    void sameFileOnce_data();
+    void sameFileOnce();
     void failureWhenPuttingInPlace();
+    void changedMeanwhile_data();
+    void changedMeanwhile();
+    void keepsDateToTheNanosecond();
     void resume_data();
     void resume();
 };
@@ -223,32 +229,39 @@ void TestBatchRun::queueBeyond16Bits() {
     QCOMPARE(r.alert.value(1), QStringLiteral("absent.txt"));
 }
 
-// A file met again in the queue, by its name or through a link, is read with what the
-// earlier entries made of it: each entry converts it once more.
-void TestBatchRun::sameFileAgain() {
+// A file met again in the queue, by its name or through a link, is converted once: the
+// later entries count as handled. Also when the group put its conversion in place between
+// the two entries (the file then has a new inode).
+void TestBatchRun::sameFileOnce_data() {
+    QTest::addColumn<QString>("again");  // how the second entry names the file
+    QTest::addColumn<int>("between");    // other files queued between the two entries
+    QTest::newRow("same name") << "a.txt" << 1;
+    QTest::newRow("a link to it") << "lien.txt" << 1;
+    QTest::newRow("a link, after the group was put in place") << "lien.txt" << 1000;
+}
+
+void TestBatchRun::sameFileOnce() {
+    QFETCH(QString, again);
+    QFETCH(int, between);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.txt"));
-    const QString other = dir.filePath(QStringLiteral("b.txt"));
-    const QString link = dir.filePath(QStringLiteral("lien.txt"));
-    ecrire(path, QByteArray("x"));
-    ecrire(other, QByteArray("x"));
-    QVERIFY(QFile::link(path, link));
+    ecrire(path, QByteArray("cr\xe8me"));
+    QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("lien.txt"))));
     Batch::Job job;
-    job.th = reglages(QStringLiteral("UTF8"), QStringLiteral("UTF8"));
-    job.th.ThDrapRechRemp = true;
-    job.th.ThDrapCasseSbl = true;
-    job.th.ThLBoxDrap << true;
-    job.th.ThLBoxRech << QStringLiteral("x");
-    job.th.ThLBoxRepl << QStringLiteral("xx");
-    job.queue = {path, other, path, link};
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue << path;
+    for (int i = 0; i < between; ++i) {
+        job.queue << dir.filePath(QStringLiteral("o%1.txt").arg(i));
+        ecrire(job.queue.last(), QByteArray("\xe9"));
+    }
+    job.queue << dir.filePath(again);
     std::atomic<bool> stop{false};
     const Batch::Result r = Batch::Run(job, stop);
     QVERIFY(r.alert.isEmpty());
-    QCOMPARE(lire(path), QByteArray("xxxxxxxx"));
-    QCOMPARE(lire(other), QByteArray("xx"));
-    QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-             (QStringList{"a.txt", "b.txt", "lien.txt"}));
+    QCOMPARE(lire(path), QByteArray("cr\xc3\xa8me"));
+    QCOMPARE(lire(job.queue.at(1)), QByteArray("\xc3\xa9"));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("lien.txt"))).isSymLink());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), between + 2);
 }
 
 // Files are put in place a group at a time. One that cannot be (its name became a folder
@@ -282,6 +295,69 @@ void TestBatchRun::failureWhenPuttingInPlace() {
     QCOMPARE(lire(queue[3]), QByteArray("\xe9t\xe9"));
     QCOMPARE(dateModif(queue[3]), kAncienne);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"1.txt", "3.txt", "4.txt"}));
+}
+
+// A file changed by someone else after it was read is not replaced: the files before it are
+// in place, it is reported with the write message and it and the files after it are left as
+// they were (an edit is never lost to the conversion of the old content).
+void TestBatchRun::changedMeanwhile_data() {
+    QTest::addColumn<int>("point");   // when the second file changes
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a line added before its write") << int(Batch::Point::Read) << "append";
+    QTest::newRow("a line added while it waits in the group") << int(Batch::Point::Done) << "append";
+    QTest::newRow("only its date changed") << int(Batch::Point::Done) << "date";
+}
+
+void TestBatchRun::changedMeanwhile() {
+    QFETCH(int, point);
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QStringList queue;
+    for (int i = 1; i <= 3; ++i) {
+        queue << dir.filePath(QStringLiteral("%1.txt").arg(i));
+        ecrire(queue.last(), QByteArray("\xe9t\xe9"));
+    }
+    Batch::setTestHook([&](Batch::Point p, qsizetype i) {
+        if (int(p) != point || i != 1) return;
+        QFile f(queue[1]);
+        if (how == u"append") {
+            if (f.open(QIODevice::Append)) f.write("\xe9" "dit\xe9");
+        } else if (f.open(QIODevice::ReadWrite)) {
+            f.setFileTime(kAncienne.addSecs(1), QFileDevice::FileModificationTime);
+        }
+    });
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = queue;
+    std::atomic<bool> stop{false};
+    const Batch::Result r = Batch::Run(job, stop);
+    Batch::setTestHook({});
+    QCOMPARE(r.alert, (QStringList{Localisation::Txt_ErreurEcritFich(), QStringLiteral("2.txt")}));
+    QCOMPARE(r.handled, 2);
+    QCOMPARE(lire(queue[0]), QByteArray("\xc3\xa9t\xc3\xa9"));
+    QCOMPARE(lire(queue[1]), how == u"append" ? QByteArray("\xe9t\xe9\xe9" "dit\xe9") : QByteArray("\xe9t\xe9"));
+    QCOMPARE(lire(queue[2]), QByteArray("\xe9t\xe9"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"1.txt", "2.txt", "3.txt"}));
+}
+
+// A kept modification date is the file's own to the nanosecond.
+void TestBatchRun::keepsDateToTheNanosecond() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    ecrire(path, QByteArray("\xe9"));
+    const QByteArray name = QFile::encodeName(path);
+    const timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 987654321}};
+    QVERIFY(::utimensat(AT_FDCWD, name.constData(), times, 0) == 0);
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = {path};
+    std::atomic<bool> stop{false};
+    QVERIFY(Batch::Run(job, stop).alert.isEmpty());
+    QCOMPARE(lire(path), QByteArray("\xc3\xa9"));
+    struct stat st {};
+    QVERIFY(::stat(name.constData(), &st) == 0);
+    QCOMPARE(st.st_mtim.tv_sec, times[1].tv_sec);
+    QCOMPARE(st.st_mtim.tv_nsec, times[1].tv_nsec);
 }
 
 void TestBatchRun::resume_data() {

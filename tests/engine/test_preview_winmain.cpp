@@ -179,7 +179,7 @@ private slots:
         QTest::addColumn<QString>("dest");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("question");   // answer to "save anyway?"; -1: not asked
-        QTest::addColumn<QString>("target");  // "new", "cancel", "file", "folder", "locked"
+        QTest::addColumn<QString>("target");  // "new", "cancel", "file", "folder", "locked", "read-only", "dangling"
         QTest::addColumn<QString>("message"); // the message after the save dialog; empty: none
         QTest::addColumn<QByteArray>("written");
 
@@ -193,6 +193,8 @@ private slots:
         QTest::newRow("save dialog cancelled") << "UTF8" << ansi << -1 << "cancel" << "" << QByteArray();
         QTest::newRow("target is a folder") << "UTF8" << ansi << -1 << "folder" << imposs << QByteArray();
         QTest::newRow("target cannot be replaced") << "UTF8" << ansi << -1 << "locked" << imposs << QByteArray();
+        QTest::newRow("target read-only, for root too") << "UTF8" << ansi << -1 << "read-only" << imposs << QByteArray();
+        QTest::newRow("target a link that leads nowhere") << "UTF8" << ansi << -1 << "dangling" << imposs << QByteArray();
         QTest::newRow("destination cannot hold the text") << "ASCII" << ansi << -1 << "file" << ecrit << QByteArray();
     }
     void save() {
@@ -210,7 +212,10 @@ private slots:
         const QString out = p(QStringLiteral("out/data.txt"));
         QDir().mkpath(p(QStringLiteral("out")));
         const QByteArray old("old contents");
-        if (target == QLatin1String("file") || target == QLatin1String("locked")) ecrire(out, old);
+        if (target == QLatin1String("file") || target == QLatin1String("locked") || target == QLatin1String("read-only"))
+            ecrire(out, old);
+        if (target == QLatin1String("read-only")) QVERIFY(QFile::setPermissions(out, QFileDevice::ReadOwner));
+        if (target == QLatin1String("dangling")) QVERIFY(QFile::link(p(QStringLiteral("out/none.txt")), out));
         if (target == QLatin1String("folder")) {
             QDir().mkpath(out);
             ecrire(out + QStringLiteral("/inside.txt"), old);
@@ -255,6 +260,9 @@ private slots:
             QCOMPARE(lire(out), written);
         } else if (target == QLatin1String("new") || target == QLatin1String("cancel")) {
             QVERIFY(!QFileInfo::exists(out));
+        } else if (target == QLatin1String("dangling")) {
+            QVERIFY(QFileInfo(out).isSymLink() && !QFileInfo::exists(out));
+            QVERIFY(!QFileInfo::exists(p(QStringLiteral("out/none.txt"))));
         } else {
             QCOMPARE(lire(out), old);
         }

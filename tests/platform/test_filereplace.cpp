@@ -1,10 +1,17 @@
-// Files replaced many at a time: none is in place before the group's commit, all are after
-// it, and a failure puts in place exactly the files before it and leaves nothing behind.
+// Files replaced safely, alone or many at a time: what a replacement keeps of the target
+// (owner, permissions, attributes, exact date), the targets it refuses, and what is left in
+// the folder when it fails or the process is killed.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/filereplace.h"
@@ -35,6 +42,47 @@ struct stat statOf(const QString& path) {
     return st;
 }
 
+// Takes on another user's identity while it lives (root only).
+class AsUser {
+public:
+    explicit AsUser(uid_t uid) { ok_ = ::setegid(gid_t(uid)) == 0 && ::seteuid(uid) == 0; }
+    ~AsUser() {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
+QStringList listing(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The child of killedLeavesNothing: replaces COUNT files of DIR in a group and reports each
+// step on its output, then waits to be killed.
+void childReplaces() {
+    const QByteArray dir = qgetenv("ORV_FILEREPLACE_CHILD");
+    if (dir.isEmpty()) return;
+    FileReplace::Group group;
+    for (int i = 0; i < 50; ++i) {
+        FileReplace::Pending p;
+        const QString path = QString::fromLocal8Bit(dir) + QStringLiteral("/%1.txt").arg(i);
+        if (!p.open(path) || !p.write("new", 3)) std::_Exit(2);
+        group.add(std::move(p), i);
+    }
+    // And one big replacement under way, outside the group.
+    FileReplace::Pending big;
+    if (!big.open(QString::fromLocal8Bit(dir) + QStringLiteral("/big.txt"))) std::_Exit(2);
+    const QByteArray chunk(1 << 20, 'x');
+    for (int i = 0; i < 8; ++i)
+        if (!big.write(chunk.constData(), chunk.size())) std::_Exit(2);
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (;;) ::pause();
+}
+const bool childDone = (childReplaces(), true);
+
 }  // namespace
 
 class TestFileReplace : public QObject {
@@ -48,13 +96,11 @@ private slots:
         QVERIFY(put(a, "old a, longer than the new"));
         QVERIFY(put(b, "old b"));
         QVERIFY(QFile::setPermissions(b, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-        const struct stat before = statOf(a);
 
         FileReplace::Group group;
         group.add(written(a, "new a"), 0);
         group.add(written(b, "new b"), 1);
         group.add(written(fresh, "new"), 2);
-        QVERIFY(group.holds(before.st_dev, before.st_ino));
         QCOMPARE(contents(a), QByteArray("old a, longer than the new"));  // nothing in place yet
         QVERIFY(!QFile::exists(fresh));
 
@@ -94,18 +140,185 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"1.txt", "3.txt"}));
     }
 
-    // A file made read-only is not replaced, though its folder would allow a rename over it.
-    void readOnlyTargetRefused() {
-        if (::geteuid() == 0) QSKIP("root may write any file");
+    // Targets that cannot be replaced are refused, for every user, and left as they were.
+    void refusedTargets_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("read-only for its owner") << "read-only";
+        QTest::newRow("other hard links lead to it") << "hard link";
+        QTest::newRow("a link that leads nowhere") << "dangling";
+        QTest::newRow("a folder") << "folder";
+    }
+    void refusedTargets() {
+        QFETCH(QString, target);
         QTemporaryDir dir;
         const QString a = dir.filePath(QStringLiteral("a.txt"));
         QVERIFY(put(a, "old"));
-        QVERIFY(QFile::setPermissions(a, QFile::ReadOwner));
+        QString path = a;
+        if (target == u"read-only") {
+            QVERIFY(QFile::setPermissions(a, QFile::ReadOwner | QFile::ReadGroup | QFile::WriteGroup));
+        } else if (target == u"hard link") {
+            QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(dir.filePath("b.txt")).constData()) == 0);
+        } else if (target == u"dangling") {
+            path = dir.filePath(QStringLiteral("lien.txt"));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("none.txt")), path));
+        } else {
+            path = dir.filePath(QStringLiteral("d"));
+            QVERIFY(QDir().mkdir(path));
+        }
+        const QStringList before = listing(dir.path());
+        QVERIFY(!FileReplace::replaceable(path));
         FileReplace::Pending p;
-        QVERIFY(!p.open(a));
+        QVERIFY(!p.open(path));
+        QVERIFY(p.refused());
         QVERIFY(!p.errorString().isEmpty());
+        QVERIFY(!FileReplace::writeWhole(path, "new"));
         QCOMPARE(contents(a), QByteArray("old"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+        QCOMPARE(listing(dir.path()), before);
+    }
+
+    // A new file, or a plain one, can be replaced; a folder that takes no new file makes an
+    // existing file impossible to replace safely (root may write into any folder).
+    void replaceableTargets() {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(put(a, "old"));
+        QVERIFY(FileReplace::replaceable(a));
+        QVERIFY(FileReplace::replaceable(dir.filePath(QStringLiteral("new.txt"))));
+        QCOMPARE(listing(dir.path()), QStringList{"a.txt"});
+        if (::geteuid() == 0) QSKIP("root may write into any folder");
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const bool refused = !FileReplace::replaceable(a);
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(refused);
+    }
+
+    // The new file takes the target's owner, group, permissions and extended attributes
+    // (an ACL among them); its date is set to the nanosecond.
+    void keepsWhatTheTargetWas() {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(put(a, "old"));
+        const QByteArray na = QFile::encodeName(a);
+        const bool root = ::geteuid() == 0;
+        if (root) QVERIFY(::chown(na.constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(na.constData(), 0664) == 0);
+        // An access list: owner rw, user 65533 rw, group r, mask rw, others r.
+        const unsigned char acl[] = {2, 0, 0, 0,                                          // version
+                                     1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,                  // owner
+                                     2, 0, 6, 0, 0xfd, 0xff, 0, 0,                        // user 65533
+                                     4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,                  // group
+                                     0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,               // mask
+                                     0x20, 0, 4, 0, 0xff, 0xff, 0xff, 0xff};              // others
+        const bool acls = ::setxattr(na.constData(), "system.posix_acl_access", acl, sizeof acl, 0) == 0;
+        const bool user = ::setxattr(na.constData(), "user.orvandel", "x", 1, 0) == 0;
+        const auto attribute = [&na](const char* name) {
+            char value[256];
+            const ssize_t n = ::getxattr(na.constData(), name, value, sizeof value);
+            return n < 0 ? QByteArray() : QByteArray(value, n);
+        };
+        const QByteArray aclBefore = attribute("system.posix_acl_access");
+        const struct stat before = statOf(a);
+
+        const timespec when{1234567890, 123456789};
+        FileReplace::Pending p;
+        QVERIFY2(p.open(a), qPrintable(p.errorString()));
+        QVERIFY(p.write("new", 3));
+        QVERIFY(p.setModified(when));
+        QVERIFY2(p.commit(), qPrintable(p.errorString()));
+
+        QCOMPARE(contents(a), QByteArray("new"));
+        const struct stat after = statOf(a);
+        QVERIFY(after.st_ino != before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_mtim.tv_sec, when.tv_sec);
+        QCOMPARE(after.st_mtim.tv_nsec, when.tv_nsec);
+        if (acls) QCOMPARE(attribute("system.posix_acl_access"), aclBefore);
+        if (user) QCOMPARE(attribute("user.orvandel"), QByteArray("x"));
+        QCOMPARE(listing(dir.path()), QStringList{"a.txt"});
+    }
+
+    // A user who is not the file's owner cannot give the new file that owner: a file the
+    // user could write (through its group or others) is refused all the same.
+    void otherOwnerRefused() {
+        if (::geteuid() != 0) QSKIP("needs root to make a file of another user");
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(put(a, "old"));
+        QVERIFY(::chown(QFile::encodeName(a).constData(), 65533, 65533) == 0);
+        QVERIFY(::chmod(QFile::encodeName(a).constData(), 0666) == 0);
+        bool opened = true, refused = false;
+        {
+            AsUser nobody(65534);
+            QVERIFY(nobody.ok());
+            FileReplace::Pending p;
+            opened = p.open(a);
+            refused = p.refused();
+        }
+        QVERIFY(!opened);
+        QVERIFY(refused);
+        QCOMPARE(contents(a), QByteArray("old"));
+        QCOMPARE(statOf(a).st_uid, uid_t(65533));
+        QCOMPARE(listing(dir.path()), QStringList{"a.txt"});
+    }
+
+    // The target changed after the replacement was opened: it is not replaced.
+    void changedMeanwhileRefused() {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(put(a, "old"));
+        FileReplace::Pending p = written(a, "new");
+        QFile f(a);
+        QVERIFY(f.open(QIODevice::Append) && f.write("!") == 1);
+        f.close();
+        QVERIFY(!p.commit());
+        QVERIFY(p.refused());
+        QCOMPARE(contents(a), QByteArray("old!"));
+        QCOMPARE(listing(dir.path()), QStringList{"a.txt"});
+    }
+
+    // Where unnamed files cannot be made, the new file has a hidden name of its own until
+    // it replaces the target.
+    void hiddenNameWithoutUnnamedFiles() {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(put(a, "old"));
+        FileReplace::setUnnamedFiles(false);
+        FileReplace::Pending p = written(a, "new");
+        FileReplace::Pending fresh = written(dir.filePath(QStringLiteral("new.txt")), "fresh");
+        FileReplace::setUnnamedFiles(true);
+        const QStringList during = listing(dir.path());
+        QCOMPARE(during.size(), 3);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\.a\\.txt\\.orvandel-[A-Za-z0-9]{6}$")).match(during[0]).hasMatch(),
+                 qPrintable(during.join(u' ')));
+        QVERIFY(p.commit());
+        QVERIFY(fresh.commit());
+        QCOMPARE(contents(a), QByteArray("new"));
+        QCOMPARE(listing(dir.path()), (QStringList{"a.txt", "new.txt"}));
+    }
+
+    // A process killed while its group waits, and while a big file is being written, leaves
+    // the targets as they were and no file beside them.
+    void killedLeavesNothing() {
+        QTemporaryDir dir;
+        for (int i = 0; i < 50; ++i) QVERIFY(put(dir.filePath(QStringLiteral("%1.txt").arg(i)), "old"));
+        QVERIFY(put(dir.filePath(QStringLiteral("big.txt")), "old"));
+        const QStringList before = listing(dir.path());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_FILEREPLACE_CHILD"), dir.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() != QProcess::Running, 30000);
+        QCOMPARE(child.readLine(), QByteArray("ready\n"));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(listing(dir.path()), before);
+        QCOMPARE(contents(dir.filePath(QStringLiteral("7.txt"))), QByteArray("old"));
+        QCOMPARE(contents(dir.filePath(QStringLiteral("big.txt"))), QByteArray("old"));
     }
 
     // A replacement dropped before its commit leaves the target and the folder as they were.
@@ -119,7 +332,7 @@ private slots:
             group.add(written(a, "new"), 0);
         }
         QCOMPARE(contents(a), QByteArray("old"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+        QCOMPARE(listing(dir.path()), QStringList{"a.txt"});
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include "prefs/dossierpref.h"
 #include "prefs/prefsfile.h"
@@ -374,17 +375,38 @@ private slots:
         QFile::remove(fichierPrefs());
     }
 
+    // A file the writer cannot replace is left as it was, for root too.
+    void ecritureImpossible_data() {
+        QTest::addColumn<QString>("cible");
+        QTest::newRow("a folder in its place") << "dossier";
+        QTest::newRow("read-only") << "lecture seule";
+        QTest::newRow("another hard link to it") << "lien dur";
+    }
     void ecritureImpossible() {
-        Fenetre::ecrire(fichierPrefs(), "ancien");
-        // A folder in the file's place: the writer cannot replace it.
-        QVERIFY(QFile::remove(fichierPrefs()) && QDir().mkdir(fichierPrefs()));
+        QFETCH(QString, cible);
+        const QString autre = base_.filePath(QStringLiteral("autre nom"));
+        if (cible == u"dossier") {
+            QVERIFY(QDir().mkdir(fichierPrefs()));
+        } else {
+            Fenetre::ecrire(fichierPrefs(), "ancien");
+            if (cible == u"lecture seule") QVERIFY(QFile::setPermissions(fichierPrefs(), QFileDevice::ReadOwner));
+            else QVERIFY(::link(QFile::encodeName(fichierPrefs()).constData(), QFile::encodeName(autre).constData()) == 0);
+        }
         app->PrefsSauver();
         QCOMPARE(Plat::beepCount(), 3);
         const QList<Plat::DialogRecord> d = Plat::dialogRecords();
         QCOMPARE(d.size(), 1);
         QCOMPARE(d[0].message, QStringLiteral("Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"));
-        QVERIFY(QFileInfo(fichierPrefs()).isDir());
-        QVERIFY(QDir().rmdir(fichierPrefs()));
+        if (cible == u"dossier") {
+            QVERIFY(QFileInfo(fichierPrefs()).isDir());
+            QVERIFY(QDir().rmdir(fichierPrefs()));
+            return;
+        }
+        QFile f(fichierPrefs());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("ancien"));
+        QVERIFY(QFile::remove(fichierPrefs()));
+        QFile::remove(autre);
     }
 
     void dossierDisparu() {

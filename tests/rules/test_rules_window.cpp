@@ -654,12 +654,17 @@ void TestRulesWindow::saveFailures_data() {
     QTest::newRow("a folder is there") << "folder" << u8"Remplacement impossible ! [Ok||]";
     QTest::newRow("no such folder") << "missing/x.txt"
                                     << u8"Il y a eu une erreur pendant l'écriture du fichier. [Ok||]";
+    QTest::newRow("a read-only file, for root too") << "read-only.txt"
+                                                    << u8"Il y a eu une erreur pendant l'écriture du fichier. [Ok||]";
 }
 
 void TestRulesWindow::saveFailures() {
     QFETCH(QString, target);
     QFETCH(QString, message);
     QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder")));
+    const QString readOnly = dir->filePath(QStringLiteral("read-only.txt"));
+    writeFile(readOnly, "old");
+    QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
     setList({row(false, "S", "D"), row(true, "a", "b")});
     App::instance()->FichListRR = QStringLiteral("/before.txt");
     Plat::queueFileAnswer(dir->filePath(target));
@@ -669,6 +674,7 @@ void TestRulesWindow::saveFailures() {
     QCOMPARE(Plat::beepCount(), 1);
     QCOMPARE(App::instance()->FichListRR, QStringLiteral("/before.txt"));
     QVERIFY(QFileInfo(dir->filePath(QStringLiteral("folder"))).isDir());
+    QCOMPARE(readAll(readOnly), QByteArray("old"));
 }
 
 void TestRulesWindow::loadReports_data() {
