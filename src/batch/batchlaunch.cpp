@@ -54,7 +54,7 @@ void WinMain::L_ThreadEncod() {
     try {
         Fncts::DrapMenu = false;
         App::instance()->EnableMenuBoutons();
-        TextAreaFich->clear();
+        AffApercu(QString());
         StTextEcrire(Localisation::Txt_Attente());
         ThreadEncod->wait();
         ProgWheelEnc->setVisible(true);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -13,6 +14,7 @@
 #include "app/paths.h"
 #include "engine/nettoibadencod.h"
 #include "engine/preview.h"
+#include "engine/preview_display.h"
 #include "mainwindow/winmain.h"
 #include "platform/seams.h"
 #include "rules/prepguard.h"
@@ -44,13 +46,7 @@ void WinMain::ActOuvrF(const QString& file) {
     const int n = int(ThLBoxDrap.size()) - 1;
 
     if (LireFichier(f)) {
-        Fncts::BeepNbT(1);
-        Fncts::MyDialogBox(Localisation::Txt_ErreurLectFich(), QString(), Localisation::Btn_Ok(), QString(),
-                           QString(), 1, this, true);
-        TexteFichier = EncText{QByteArray(), ThEncodSrc};
-        TextAreaFich->clear();
-        StTextEcrire(Localisation::Txt_Attente());
-        DerDossSauv.clear();
+        EchecLectApercu();
         return;
     }
 
@@ -77,10 +73,10 @@ void WinMain::ActOuvrF(const QString& file) {
         }
     }
     if (sain) {
-        TextAreaFich->setPlainText(v);
+        AffApercu(v);
     } else {
         Fncts::PlayT(x_Pouet::Pouet(), true);
-        TextAreaFich->setPlainText(v);
+        AffApercu(v);
         StTextModif->setText(Engine::MarqueInvalide());
     }
     if (TextAreaFich->font().family() != TextAreaFichFont) {
@@ -88,6 +84,40 @@ void WinMain::ActOuvrF(const QString& file) {
         font.setFamily(TextAreaFichFont);
         TextAreaFich->setFont(font);
     }
+}
+
+void WinMain::EchecLectApercu() {
+    Fncts::BeepNbT(1);
+    Fncts::MyDialogBox(Localisation::Txt_ErreurLectFich(), QString(), Localisation::Btn_Ok(), QString(), QString(), 1,
+                       this, true);
+    TexteFichier = EncText{QByteArray(), ThEncodSrc};
+    AffApercu(QString());
+    StTextEcrire(Localisation::Txt_Attente());
+    DerDossSauv.clear();
+}
+
+void WinMain::AffApercu(const QString& text) {
+    if (!Apercu_) {
+        Apercu_ = new PreviewDisplay(TextAreaFich, this);
+        connect(Apercu_, &PreviewDisplay::whole, this, [this] {
+            if (!SauvFichRetenu_) return;
+            SauvFichRetenu_ = false;
+            PushButtSauvFich->setEnabled(SauvFichVoulu_);
+        });
+    }
+    Apercu_->show(text);
+    if (Apercu_->feeding() && !SauvFichRetenu_) {
+        SauvFichVoulu_ = PushButtSauvFich->isEnabled();
+        SauvFichRetenu_ = true;
+        PushButtSauvFich->setEnabled(false);
+    }
+}
+
+bool WinMain::ApercuEnCours() const { return Apercu_ && Apercu_->feeding(); }
+
+void WinMain::EnableSauvFich(bool enabled) {
+    if (SauvFichRetenu_) SauvFichVoulu_ = enabled;
+    else PushButtSauvFich->setEnabled(enabled);
 }
 
 void WinMain::ActSauvF() {

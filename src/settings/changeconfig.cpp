@@ -62,7 +62,7 @@ void WinMain::ChangeConfig(int n, bool encodingsChanged, bool listChanged, bool 
 
     if (ThEncodSrc.isValidData(TexteFichier.bytes)) {
         const QString result = ReEncLFtexte(TexteFichier, n);
-        TextAreaFich->setPlainText(result);
+        AffApercu(result);
         if (TextAreaFich->font().family().compare(TextAreaFichFont, Qt::CaseInsensitive) != 0) {
             QFont font = TextAreaFich->font();
             font.setFamily(TextAreaFichFont);
@@ -72,7 +72,7 @@ void WinMain::ChangeConfig(int n, bool encodingsChanged, bool listChanged, bool 
         StTextModif->setText(Engine::MarqueModif(true, TexteFichier, result, memeLigne, ThEncodSrc));
     } else {
         Fncts::PlayT(x_Pouet::Pouet(), true);
-        TextAreaFich->setPlainText(ReEncLFtexte(Fncts::NettoiBadEncod(TexteFichier, ThEncodSrc), n));
+        AffApercu(ReEncLFtexte(Fncts::NettoiBadEncod(TexteFichier, ThEncodSrc), n));
         StTextModif->setText(Engine::MarqueInvalide());
     }
 }
