@@ -15,4 +15,49 @@ QString MarqueModif(bool valide, const EncText& lu, const QString& traite, bool 
     return MarqueDiff();
 }
 
+PreviewText previewText(const EncText& text, const InterfaceTh& th, int n, bool sameRow, bool recheck) {
+    PreviewText p;
+    const TextEncoding& src = th.ThEncodSrc;
+    // The decoding tests the validity as it goes: a valid text is decoded once.
+    Converted c = ReEncLFtexte(text, n, th);
+    bool sound = c.hasConverter && c.valid ? true : src.isValidData(text.bytes);
+    if (!sound) {
+        EncText source = text;
+        if (!text.bytes.isEmpty()) {
+            source.bytes = cleanInvalid(text.bytes, src, &p.cleaningFailed);
+            if (p.cleaningFailed) source.bytes.clear();
+        }
+        c = ReEncLFtexte(source, n, th);
+    }
+    p.noConverter = !c.hasConverter;
+    p.shown = std::move(c.text);
+    if (recheck && !src.canEncode(p.shown)) {
+        p.shown = cleanUnencodable(p.shown, src);
+        sound = false;
+    }
+    if (sound) {
+        try {
+            p.mark = MarqueModif(true, text, p.shown, sameRow, src);
+        } catch (...) {
+            sound = false;
+        }
+    }
+    if (!sound) p.mark = MarqueInvalide();
+    return p;
+}
+
+PreviewText previewFile(const QString& file, const InterfaceTh& th, int n, bool sameRow, const FileDates& dates) {
+    EncText read;
+    FileDates d = dates;
+    if (LireFichier(file, th.ThEncodSrc, read, d)) {
+        PreviewText p;
+        p.readFailed = true;
+        return p;
+    }
+    PreviewText p = previewText(read, th, n, sameRow, true);
+    p.read = std::move(read);
+    p.dates = d;
+    return p;
+}
+
 }  // namespace Engine

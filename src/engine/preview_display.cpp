@@ -21,18 +21,22 @@ PreviewDisplay::PreviewDisplay(QPlainTextEdit* area, QObject* parent) : QObject(
     turn_.setInterval(0);
     connect(&turn_, &QTimer::timeout, this, &PreviewDisplay::feed);
     disposal_.setObjectName(QStringLiteral("PreviewDisposal"));
-    disposal_.start(QThread::LowestPriority);
+    worker_ = new QObject;
+    worker_->moveToThread(&disposal_);
+    connect(&disposal_, &QThread::finished, worker_, &QObject::deleteLater);
+    disposal_.start();
     doc_ = newDocument();
     area_->setDocument(doc_);
 }
 
 PreviewDisplay::~PreviewDisplay() {
     turn_.stop();
+    ++generation_;  // a computation still running hands nothing back
+    disposal_.quit();
+    disposal_.wait();
     // The area, when it outlives this object, gets a document of its own back.
     if (area_ && area_->document() == doc_) area_->setDocument(nullptr);
     delete doc_;
-    disposal_.quit();
-    disposal_.wait();
 }
 
 QTextDocument* PreviewDisplay::newDocument() const {
@@ -43,8 +47,29 @@ QTextDocument* PreviewDisplay::newDocument() const {
     return d;
 }
 
+void PreviewDisplay::compute(std::function<Engine::PreviewText()> work,
+                             std::function<void(Engine::PreviewText)> apply) {
+    turn_.stop();
+    const quint64 mine = ++generation_;
+    computing_ = true;
+    QMetaObject::invokeMethod(worker_, [this, mine, work = std::move(work), apply = std::move(apply)] {
+        if (generation_ != mine) return;  // already superseded: not worth working out
+        Engine::PreviewText p = work();
+        QMetaObject::invokeMethod(
+            this,
+            [this, mine, apply, p = std::move(p)]() mutable {
+                if (generation_ != mine) return;
+                computing_ = false;
+                apply(std::move(p));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void PreviewDisplay::show(const QString& text) {
     turn_.stop();
+    ++generation_;
+    computing_ = false;
     text_ = text;
     pos_ = 0;
     if (!doc_->isEmpty()) {

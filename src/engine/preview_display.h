@@ -10,6 +10,10 @@
 #include <QString>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <functional>
+
+#include "engine/preview.h"
 
 class QPlainTextEdit;
 class QTextDocument;
@@ -23,10 +27,16 @@ public:
     PreviewDisplay(const PreviewDisplay&) = delete;
     PreviewDisplay& operator=(const PreviewDisplay&) = delete;
 
-    // Replaces the text shown, from its top. A text still going in is dropped for it.
+    // Replaces the text shown, from its top. A text still going in, and a preview still
+    // being worked out, are dropped for it.
     void show(const QString& text);
+    // Works a preview out on the display's own thread, then hands it to apply here, on the
+    // window's thread; unless a newer show() or compute() came meanwhile: the newest wins.
+    void compute(std::function<Engine::PreviewText()> work, std::function<void(Engine::PreviewText)> apply);
     // Part of the text is still to go in.
     bool feeding() const { return pos_ < text_.size(); }
+    // A preview is being worked out.
+    bool computing() const { return computing_; }
 
 signals:
     // The whole text is in the area (a text that fits one turn: before show() returns).
@@ -41,7 +51,10 @@ private:
     QString text_;
     qsizetype pos_ = 0;
     QTimer turn_;
+    std::atomic<quint64> generation_{0};  // of the newest show() or compute()
+    bool computing_ = false;
+    QObject* worker_ = nullptr;           // lives on disposal_: the context of the computations
     // Freeing a document of a million lines takes a tenth of a second or more: an old one is
-    // freed on this thread, where no one else touches it.
+    // freed on this thread, where no one else touches it. The previews are worked out there too.
     QThread disposal_;
 };

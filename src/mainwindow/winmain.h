@@ -28,6 +28,9 @@ class QTimer;
 class Canvas;
 class DropZone;
 class ProgressWheel;
+namespace Engine {
+struct PreviewText;
+}
 
 // The window derives from the snapshot, so the snapshot's fields are the window's own
 // `Th...` members and the worker can take a plain copy of them.
@@ -152,6 +155,11 @@ private:
     QList<Dessin> Dessins_;
     QWidget* Contenu_ = nullptr;
     class PreviewDisplay* Apercu_ = nullptr;  // made on first use, after the text area
+    class PreviewDisplay* apercu();
+    QString OuvertureEnCours_;                // a big file being opened, until it is shown
+    void LancerOuverture(const QString& f, int n);
+    void MontrerApercu(const Engine::PreviewText& p, bool ouverture);
+    void RetenirSauvFich();
     bool SauvFichRetenu_ = false;             // the save button waits for the whole preview
     bool SauvFichVoulu_ = false;              // its state once the preview is whole
     void Dessiner(QWidget* w, int left, int top, int width, int height, int verrous);
@@ -192,6 +200,9 @@ public:
     bool ApercuEnCours() const;
     // The save button's enabled state as the enabling rules set it.
     void EnableSauvFich(bool enabled);
+    // The preview of a settings change (rule placeholders already substituted): the text
+    // last read processed again with its mark; a big one is worked out off this thread.
+    void RafraichirApercu(int n);
     // Drops on the file box: the dropped items as local paths (an empty entry: an item that
     // brings no local file); unreadable: the positions of the files whose names no path can
     // hold (DropZone::Items), refused with the read message.

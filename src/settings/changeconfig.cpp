@@ -60,19 +60,5 @@ void WinMain::ChangeConfig(int n, bool encodingsChanged, bool listChanged, bool 
 
     const PrepListeRRGuard placeholders(*this, n, true);
 
-    if (ThEncodSrc.isValidData(TexteFichier.bytes)) {
-        const QString result = ReEncLFtexte(TexteFichier, n);
-        AffApercu(result);
-        if (TextAreaFich->font().family().compare(TextAreaFichFont, Qt::CaseInsensitive) != 0) {
-            QFont font = TextAreaFich->font();
-            font.setFamily(TextAreaFichFont);
-            TextAreaFich->setFont(font);
-        }
-        const bool memeLigne = PopupEncodSrc->currentIndex() == PopupEncodDest->currentIndex();
-        StTextModif->setText(Engine::MarqueModif(true, TexteFichier, result, memeLigne, ThEncodSrc));
-    } else {
-        Fncts::PlayT(x_Pouet::Pouet(), true);
-        AffApercu(ReEncLFtexte(Fncts::NettoiBadEncod(TexteFichier, ThEncodSrc), n));
-        StTextModif->setText(Engine::MarqueInvalide());
-    }
+    RafraichirApercu(n);
 }

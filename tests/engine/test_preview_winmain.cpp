@@ -390,16 +390,15 @@ private slots:
         }
     }
 
-    // A file too long for one turn of the event loop: the mark comes at once from the whole
-    // conversion; the save button waits for the whole text, and then takes the state the
-    // enabling gave it meanwhile.
+    // A file too long for one turn of the event loop is worked out and shown while the
+    // window goes on; the save button waits for the whole text, and then takes the state the
+    // enabling gave it meanwhile; the mark comes from the whole conversion.
     void longFile() {
         regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
         QByteArray bytes;
         for (int i = 0; i < 150000; ++i) bytes += "ligne " + QByteArray::number(i) + " cr\xe8me br\xfbl\xe9" "e\r\n";
         const QString f = ecrire(p(QStringLiteral("long.txt")), bytes);
         w->ActOuvrF(f);
-        QCOMPARE(marque(w), kDiff);
         if (w->ApercuEnCours()) {
             QVERIFY(!w->PushButtSauvFich->isEnabled());
             App::instance()->EnableMenuBoutons();
@@ -407,19 +406,25 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
         QVERIFY(w->PushButtSauvFich->isEnabled());
+        QCOMPARE(marque(w), kDiff);
+        QCOMPARE(w->FichActuel, f);
         QCOMPARE(apercu(w), QString::fromLatin1(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
-    // A settings change while the text goes in starts again from the new conversion.
-    void settingsChangeWhileFeeding() {
+    // A settings change while a file is opened, and while its text goes in, starts again
+    // from the new conversion.
+    void settingsChangeWhileOpening() {
         regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("WindowsANSI"));
         QByteArray bytes;
         for (int i = 0; i < 150000; ++i) bytes += "ligne " + QByteArray::number(i) + "\r\n";
-        w->ActOuvrF(ecrire(p(QStringLiteral("long.txt")), bytes));
-        QCOMPARE(marque(w), kEgal);
+        const QString f = ecrire(p(QStringLiteral("long.txt")), bytes);
+        w->ActOuvrF(f);
+        w->PopupEoF->setCurrentIndex(1);  // LF
+        QTRY_VERIFY_WITH_TIMEOUT(!w->TextAreaFich->document()->isEmpty(), 60000);
         w->PopupEoF->setCurrentIndex(3);  // CR
-        QCOMPARE(marque(w), kDiff);
         QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
+        QCOMPARE(marque(w), kDiff);
+        QCOMPARE(w->FichActuel, f);
         QCOMPARE(w->TextAreaFich->document()->blockCount(), 150001);
         QCOMPARE(apercu(w), QString::fromLatin1(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
