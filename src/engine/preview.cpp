@@ -31,7 +31,13 @@ PreviewText previewText(const EncText& text, const InterfaceTh& th, int n, bool 
     }
     p.noConverter = !c.hasConverter;
     p.shown = std::move(c.text);
-    if (recheck && !src.canEncode(p.shown)) {
+    // Decoding gives only characters that the source encoding holds, and line endings are in
+    // every encoding: only the rules (or the lack of a converter) can bring in one it cannot
+    // hold, and the test costs a pass over the whole text.
+    bool rules = false;
+    if (th.ThDrapRechRemp)
+        for (qsizetype i = 0; i <= n && i < th.ThLBoxDrap.size(); ++i) rules = rules || th.ThLBoxDrap.at(i);
+    if (recheck && (rules || !c.hasConverter) && !src.canEncode(p.shown)) {
         p.shown = cleanUnencodable(p.shown, src);
         sound = false;
     }
