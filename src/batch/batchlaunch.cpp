@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QPlainTextEdit>
 #include <QThread>
 #include <QTimer>
 

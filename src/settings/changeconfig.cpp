@@ -1,15 +1,11 @@
 // The one reaction of the main window to a change of the conversion settings.
 #include <QComboBox>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTableWidget>
 
 #include "app/app.h"
 #include "app/fncts.h"
 #include "app/localisation.h"
-#include "engine/nettoibadencod.h"
-#include "engine/preview.h"
 #include "mainwindow/winmain.h"
 #include "rules/listboxcells.h"
 #include "rules/prepguard.h"
