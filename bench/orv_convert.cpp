@@ -13,6 +13,7 @@
 
 #include "app/localisation.h"
 #include "engine/conversion.h"
+#include "platform/localpath.h"
 
 namespace {
 
@@ -51,12 +52,15 @@ bool readRules(const QString& path, InterfaceTh& th) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The system's own bytes, taken before Qt sees them: arguments() holds their lossy text.
+    const QList<QByteArray> raw(argv + 1, argv + argc);
     QCoreApplication app(argc, argv);
     InterfaceTh th;
     QString from, to, rules;
     bool force = false;
-    QStringList files;
-    const QStringList args = app.arguments().mid(1);
+    QList<QByteArray> fileArgs;
+    QStringList args;
+    for (const QByteArray& a : raw) args << QString::fromLocal8Bit(a);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         auto value = [&]() -> QString { return i + 1 < args.size() ? args.at(++i) : QString(); };
@@ -73,9 +77,16 @@ int main(int argc, char** argv) {
             else if (e == u"cr") th.ThPopEoF = QStringLiteral("\r");
             else if (e != u"none") return usage("--eol takes none, lf, crlf or cr");
         } else if (a.startsWith(u"--")) return usage("unknown option");
-        else files << a;
+        else fileArgs << raw.at(i);
     }
-    if (files.size() != 2) return usage("IN and OUT are needed");
+    if (fileArgs.size() != 2) return usage("IN and OUT are needed");
+    // A name that no path can hold would name another file: refused before anything is read.
+    QStringList files;
+    for (const QByteArray& a : fileArgs) {
+        const std::optional<QString> path = Plat::localPath(a);
+        if (!path) return fail(Localisation::Txt_ErreurLectFich(), QStringLiteral("no path names this file: its name is not valid UTF-8"));
+        files << *path;
+    }
     th.ThEncodSrc = TextEncoding::byName(from);
     th.ThEncodDest = TextEncoding::byName(to);
     if (!th.ThEncodSrc.hasConverter() || !th.ThEncodDest.hasConverter()) return usage("unknown or unusable encoding name");

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs every benchmark of a build: the Google Benchmark kernels (bench/*_bench built with the
-# library), then the side-by-side scripts (bench/*compare.sh), each given the build folder.
+# library), the window benchmarks, then the side-by-side scripts (bench/*compare.sh), each given
+# the build folder.
 # Usage: bench/run_all.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
@@ -11,6 +12,12 @@ for exe in "$build"/bench/*_bench; do
   "$exe" --benchmark_list_tests >/dev/null 2>&1 || continue
   echo "== $(basename "$exe")"
   "$exe"
+done
+# The window benchmarks run the real main window offscreen.
+for exe in preview_open drop_many; do
+  [ -x "$build/bench/$exe" ] || continue
+  echo "== $exe"
+  QT_QPA_PLATFORM=offscreen "$build/bench/$exe"
 done
 for script in "$here"/*compare.sh; do
   echo "== $(basename "$script")"

@@ -1,12 +1,14 @@
 #pragma once
 // File helpers shared by the tests.
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace TestFiles {
 
@@ -24,6 +26,38 @@ inline bool setImmutable(const QString& path, bool on) {
     }
     ::close(fd);
     return done;
+}
+
+// Writes a file named by the system's bytes, which need not be valid UTF-8 (Qt's file
+// classes cannot name such a file). False on failure.
+inline bool writeNative(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok;
+}
+
+// Deletes such a file when the test ends: a temporary folder's own clean-up cannot name it.
+class NativeFile {
+public:
+    explicit NativeFile(QByteArray path) : path_(std::move(path)) {}
+    ~NativeFile() { ::unlink(path_.constData()); }
+    NativeFile(const NativeFile&) = delete;
+    NativeFile& operator=(const NativeFile&) = delete;
+    const QByteArray& path() const { return path_; }
+
+private:
+    QByteArray path_;
+};
+
+inline QByteArray readNative(const QByteArray& path) {
+    QByteArray out;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0) return out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, n);
+    ::close(fd);
+    return out;
 }
 
 }  // namespace TestFiles

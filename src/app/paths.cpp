@@ -127,8 +127,11 @@ bool S_DossPasPack_f(const QString& f) {
 }
 
 QString S_Extension_f(const QString& f, bool foldersHaveNone) {
-    if (foldersHaveNone && S_DossPasPack_f(f)) return {};
-    const QString name = ItemNom(f);
+    const bool folder = S_DossPasPack_f(f);
+    if (foldersHaveNone && folder) return {};
+    // Reading the volumes costs far more than the name: a drop of thousands of files asks
+    // for each one's extension.
+    const QString name = folder ? ItemNom(f) : QFileInfo(clean(f)).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || dot == name.size() - 1) return {};
     const QString ext = name.mid(dot);
@@ -143,9 +146,13 @@ bool PasNil_Existe_Alias(const QString& f, bool checkAlias) {
 }
 
 QString GetItemMoT_f(const QString& f, bool resolve) {
+    if (clean(f).isEmpty()) return {};
+    return GetItemMoT_f(f, resolve, Volumes());
+}
+
+QString GetItemMoT_f(const QString& f, bool resolve, const QList<Volume>& vols) {
     const QString item = clean(f);
     if (item.isEmpty()) return {};
-    const QList<Volume> vols = Volumes();
     const QString parent = parentIn(item, vols);
     if (parent.isEmpty()) return ItemExiste(item) ? item : QString();
     const QString child = childOf(parent, QFileInfo(item).fileName());

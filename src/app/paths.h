@@ -40,12 +40,15 @@ bool S_IsPackage_f(const QString& f);
 bool S_DossPasPack_f(const QString& f);
 // A dot and the extension ("notes.txt" gives ".txt"), or empty: for a name without one, for
 // a name that is only a dot and an extension, and for every folder when foldersHaveNone.
+// A file's extension is taken from its own name: only a folder may be a volume's root.
 QString S_Extension_f(const QString& f, bool foldersHaveNone);
 // f is usable: it exists and, with checkAlias, a shortcut counts only when it resolves.
 bool PasNil_Existe_Alias(const QString& f, bool checkAlias);
 // f taken again through its folder. With resolve, a shortcut gives its existing target
 // (none when the target is missing or is the shortcut itself).
 QString GetItemMoT_f(const QString& f, bool resolve);
+// The same with the volume list already read: a walk over many items reads it once.
+QString GetItemMoT_f(const QString& f, bool resolve, const QList<Volume>& volumes);
 
 // ---- Stored paths ----------------------------------------------------------------------
 QString S_AbsPath_f(const QString& f, bool folderSlash);

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QSet>
+#include <optional>
 
 #include "app/app.h"
 #include "app/fncts.h"
@@ -30,7 +32,7 @@ bool WinMain::CanvasMultiDD_DragEnter(const QStringList&) {
 
 void WinMain::CanvasMultiDD_DragExit() { CanvasMultiDD_MouseExit(); }
 
-void WinMain::CanvasMultiDD_DropObject(const QStringList& items) {
+void WinMain::CanvasMultiDD_DropObject(const QStringList& items, const QList<int>& unreadable) {
     TextCanvDD.clear();
     CanvasMultiDD->update();
     if (!Fncts::DrapMenu) {
@@ -46,24 +48,41 @@ void WinMain::CanvasMultiDD_DropObject(const QStringList& items) {
         FichsDD.clear();
     }
 
+    // A drop may bring tens of thousands of files: the volumes are read once, and only when a
+    // link needs resolving.
+    std::optional<QList<Fncts::Volume>> volumes;
+    const QSet<int> sansNom(unreadable.cbegin(), unreadable.cend());
     bool refus = false;
-    for (const QString& item : items) {
-        if (item.isEmpty()) {  // brings no local file
-            refus = true;
+    bool illisible = false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString& item = items.at(i);
+        if (item.isEmpty()) {  // brings no local file, or one that cannot be named
+            if (sansNom.contains(int(i))) illisible = true;
+            else refus = true;
             continue;
         }
-        const QString chemin = QFileInfo(item).absoluteFilePath();
+        const QFileInfo fi(item);
         // A link whose target is gone is there: it is left out quietly below.
-        if (!Fncts::ItemExiste(chemin)) {
+        if (!fi.exists() && !fi.isSymLink()) {
             refus = true;
             continue;
         }
-        const QString f = Fncts::ItemEstAlias(chemin) ? Fncts::GetItemMoT_f(chemin, true) : chemin;
-        if (f.isEmpty() || Fncts::ItemEstAlias(f)) continue;
+        QString f = fi.absoluteFilePath();
+        if (fi.isSymLink()) {
+            if (!volumes) volumes = Fncts::Volumes();
+            f = Fncts::GetItemMoT_f(f, true, *volumes);
+            if (f.isEmpty() || Fncts::ItemEstAlias(f)) continue;
+        }
         if (toutType || app->ExtInFileType(Fncts::S_Extension_f(f, true))) FichsDD.append(f);
     }
 
-    if (refus || FichsDD.isEmpty()) {
+    // Such a file is not read at all: its name, decoded, would name another file.
+    if (illisible) {
+        Fncts::BeepNbT(1);
+        Fncts::MyDialogBox(Localisation::Txt_ErreurLectFich(), QString(), Localisation::Btn_Ok(), QString(), QString(),
+                           1, this, true);
+    }
+    if (refus || (FichsDD.isEmpty() && !illisible)) {
         Fncts::BeepNbT(1);
         Fncts::MyDialogBox(Localisation::Txt_CertainsDropPasTraites(), QString(), Localisation::Btn_Ok(), QString(),
                            QString(), 0, this, true);

@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QPlainTextEdit>
 #include <QThread>
 #include <QTimer>
 
@@ -91,7 +90,7 @@ void WinMain::L_ThreadEncod() {
     try {
         Fncts::DrapMenu = false;
         App::instance()->EnableMenuBoutons();
-        TextAreaFich->clear();
+        AffApercu(QString());
         StTextEcrire(Localisation::Txt_Attente());
         ThreadEncod->wait();
         ProgWheelEnc->setVisible(true);

@@ -41,12 +41,17 @@ void WinMain::GroupBoxFichier_DragExit() {
     Fncts::Guarded("GroupBoxFichier_DragExit", [this] { AffCanvDrag(0, 0, -1, -1); });
 }
 
-void WinMain::GroupBoxFichier_DropObject(const QStringList& items) {
-    Fncts::Guarded("GroupBoxFichier_DropObject", [this, &items] {
+void WinMain::GroupBoxFichier_DropObject(const QStringList& items, const QList<int>& unreadable) {
+    Fncts::Guarded("GroupBoxFichier_DropObject", [this, &items, &unreadable] {
         const bool anyType = App::instance()->DrapFichTypeAccept || Plat::ctrlKey();
         AffCanvDrag(0, 0, -1, -1);
         if (!Fncts::DrapMenu) {
             Fncts::BeepNbT(1);
+            return;
+        }
+        // A file that no path can name is not opened: its decoded name would name another file.
+        if (unreadable.contains(0)) {
+            EchecLectApercu();
             return;
         }
         const QString f = fichierAccepte(items, anyType);

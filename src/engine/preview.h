@@ -3,7 +3,9 @@
 
 #include <QString>
 
+#include "engine/conversion.h"
 #include "platform/textencoding.h"
+#include "settings/interfaceth.h"
 
 namespace Engine {
 
@@ -23,5 +25,26 @@ QString MarqueModif(bool valide, const EncText& lu, const QString& traite, bool 
 // Writing `traite` for the file text `lu` would leave empty a file that had something in it
 // (everything in it was rejected or removed): such a text is never written, the write fails.
 bool emptiesFile(const EncText& lu, const QString& traite);
+
+// What the preview shows for a file text, worked out from plain data so that it can run
+// away from the window (a big file takes longer than a turn of the event loop). The window
+// then plays the sounds, sets the mark and shows the text, in that order.
+struct PreviewText {
+    bool readFailed = false;      // opening: the file could not be read
+    EncText read;                 // opening: the file's text as read
+    FileDates dates;              // opening: its dates and identity
+    QString shown;                // the processed text, cleaned when it had to be
+    QString mark;                 // "=", "≠" or "#"
+    bool cleaningFailed = false;  // even the cleaned bytes were invalid: three beeps, no text
+    bool noConverter = false;     // nothing could be processed: "Pouet", the text as it came
+};
+
+// Opening a file: reads it in th.ThEncodSrc (dates: those kept so far, renewed by the read),
+// then as previewText with the processed text checked again: a processed text that the
+// source encoding cannot hold is cleaned and marked "#". sameRow: both encoding popups show
+// the same row.
+PreviewText previewFile(const QString& file, const InterfaceTh& th, int n, bool sameRow, const FileDates& dates);
+// A settings change: the text last read processed again; recheck as above.
+PreviewText previewText(const EncText& text, const InterfaceTh& th, int n, bool sameRow, bool recheck);
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -13,6 +14,7 @@
 #include "app/paths.h"
 #include "engine/nettoibadencod.h"
 #include "engine/preview.h"
+#include "engine/preview_display.h"
 #include "mainwindow/winmain.h"
 #include "platform/filereplace.h"
 #include "platform/seams.h"
@@ -36,52 +38,132 @@ void WinMain::ActOuvrF(const QString& file) {
         if (f.isEmpty()) return;
     }
     const int n = int(ThLBoxDrap.size()) - 1;
+    const PrepListeRRGuard placeholders(*this, n, true);
+    LancerOuverture(f, n);
+}
 
-    if (LireFichier(f)) {
-        Fncts::BeepNbT(1);
-        Fncts::MyDialogBox(Localisation::Txt_ErreurLectFich(), QString(), Localisation::Btn_Ok(), QString(),
-                           QString(), 1, this, true);
-        TexteFichier = EncText{QByteArray(), ThEncodSrc};
-        TextAreaFich->clear();
-        StTextEcrire(Localisation::Txt_Attente());
-        DerDossSauv.clear();
+namespace {
+
+// A file or text up to this size is worked out at once, in the caller's turn (a few
+// milliseconds); a bigger one on the preview's own thread, the window staying usable.
+constexpr qint64 kApercuDirect = 1024 * 1024;
+
+}  // namespace
+
+void WinMain::LancerOuverture(const QString& f, int n) {
+    App* app = App::instance();
+    // The worker gets copies: the snapshot as it is now, placeholders substituted.
+    const InterfaceTh th = *this;
+    const bool memeLigne = PopupEncodSrc->currentIndex() == PopupEncodDest->currentIndex();
+    Engine::FileDates dates;
+    dates.created = app->DateCreat;
+    dates.modified = app->DateModif;
+    auto appliquer = [this, f](Engine::PreviewText p) {
+        OuvertureEnCours_.clear();
+        if (p.readFailed) {
+            EchecLectApercu();
+            return;
+        }
+        App* a = App::instance();
+        TexteFichier = std::move(p.read);
+        a->DateCreat = p.dates.created;
+        a->DateModif = p.dates.modified;
+        StTextEcrire(Fncts::S_AbsPath_f(f, true));
+        a->DerEltSelect = Fncts::GetItemMoT_f(f, false);
+        FichActuel = Fncts::GetItemMoT_f(f, false);
+        DerDossSauv = Fncts::ItemParent(f);
+        MontrerApercu(p, true);
+    };
+    if (QFileInfo(f).size() <= kApercuDirect) {
+        appliquer(Engine::previewFile(f, th, n, memeLigne, dates));
         return;
     }
+    OuvertureEnCours_ = f;
+    RetenirSauvFich();
+    apercu()->compute([=] { return Engine::previewFile(f, th, n, memeLigne, dates); }, appliquer);
+}
 
-    StTextEcrire(Fncts::S_AbsPath_f(f, true));
-    app->DerEltSelect = Fncts::GetItemMoT_f(f, false);
-    FichActuel = Fncts::GetItemMoT_f(f, false);
-    DerDossSauv = Fncts::ItemParent(f);
-
-    const PrepListeRRGuard placeholders(*this, n, true);
-
-    bool sain = ThEncodSrc.isValidData(TexteFichier.bytes);
-    QString v = sain ? ReEncLFtexte(TexteFichier, n)
-                     : ReEncLFtexte(Fncts::NettoiBadEncod(TexteFichier, ThEncodSrc), n);
-    if (!ThEncodSrc.canEncode(v)) {
-        v = Fncts::NettoiBadEncod(v, ThEncodSrc);
-        sain = false;
+void WinMain::RafraichirApercu(int n) {
+    // A file still being opened is opened again with the new settings: the text last read
+    // is not its text.
+    if (!OuvertureEnCours_.isEmpty() && apercu()->computing()) {
+        LancerOuverture(OuvertureEnCours_, n);
+        return;
     }
-    if (sain) {
-        try {
-            const bool memeLigne = PopupEncodSrc->currentIndex() == PopupEncodDest->currentIndex();
-            StTextModif->setText(Engine::MarqueModif(true, TexteFichier, v, memeLigne, ThEncodSrc));
-        } catch (...) {
-            sain = false;
+    const InterfaceTh th = *this;
+    const bool memeLigne = PopupEncodSrc->currentIndex() == PopupEncodDest->currentIndex();
+    auto appliquer = [this](Engine::PreviewText p) { MontrerApercu(p, false); };
+    if (TexteFichier.bytes.size() <= kApercuDirect) {
+        appliquer(Engine::previewText(TexteFichier, th, n, memeLigne, false));
+        return;
+    }
+    RetenirSauvFich();
+    const EncText texte = TexteFichier;
+    apercu()->compute([=] { return Engine::previewText(texte, th, n, memeLigne, false); }, appliquer);
+}
+
+void WinMain::MontrerApercu(const Engine::PreviewText& p, bool ouverture) {
+    // The sounds in the order the conversion meets them: the cleaning that fails, the missing
+    // converter, then the text that is not valid, heard to its end before it is shown.
+    if (p.cleaningFailed) Fncts::BeepNbT(3);
+    if (p.noConverter) Fncts::PlayT(x_Pouet::Pouet(), true);
+    const bool invalide = p.mark == Engine::MarqueInvalide();
+    if (invalide) Fncts::PlayT(x_Pouet::Pouet(), true);
+    apercu()->show(p.shown);
+    if (!invalide || ouverture) {
+        // Opening compares the font name exactly; a settings change ignores letter case.
+        const QString famille = TextAreaFich->font().family();
+        const bool autre = ouverture ? famille != TextAreaFichFont
+                                     : famille.compare(TextAreaFichFont, Qt::CaseInsensitive) != 0;
+        if (autre) {
+            QFont font = TextAreaFich->font();
+            font.setFamily(TextAreaFichFont);
+            TextAreaFich->setFont(font);
         }
     }
-    if (sain) {
-        TextAreaFich->setPlainText(v);
-    } else {
-        Fncts::PlayT(x_Pouet::Pouet(), true);
-        TextAreaFich->setPlainText(v);
-        StTextModif->setText(Engine::MarqueInvalide());
+    StTextModif->setText(p.mark);
+}
+
+void WinMain::EchecLectApercu() {
+    Fncts::BeepNbT(1);
+    Fncts::MyDialogBox(Localisation::Txt_ErreurLectFich(), QString(), Localisation::Btn_Ok(), QString(), QString(), 1,
+                       this, true);
+    TexteFichier = EncText{QByteArray(), ThEncodSrc};
+    AffApercu(QString());
+    StTextEcrire(Localisation::Txt_Attente());
+    DerDossSauv.clear();
+}
+
+PreviewDisplay* WinMain::apercu() {
+    if (!Apercu_) {
+        Apercu_ = new PreviewDisplay(TextAreaFich, this);
+        connect(Apercu_, &PreviewDisplay::whole, this, [this] {
+            if (!SauvFichRetenu_) return;
+            SauvFichRetenu_ = false;
+            PushButtSauvFich->setEnabled(SauvFichVoulu_);
+        });
     }
-    if (TextAreaFich->font().family() != TextAreaFichFont) {
-        QFont font = TextAreaFich->font();
-        font.setFamily(TextAreaFichFont);
-        TextAreaFich->setFont(font);
-    }
+    return Apercu_;
+}
+
+void WinMain::AffApercu(const QString& text) {
+    OuvertureEnCours_.clear();
+    apercu()->show(text);
+    if (Apercu_->feeding()) RetenirSauvFich();
+}
+
+void WinMain::RetenirSauvFich() {
+    if (SauvFichRetenu_) return;
+    SauvFichVoulu_ = PushButtSauvFich->isEnabled();
+    SauvFichRetenu_ = true;
+    PushButtSauvFich->setEnabled(false);
+}
+
+bool WinMain::ApercuEnCours() const { return Apercu_ && (Apercu_->computing() || Apercu_->feeding()); }
+
+void WinMain::EnableSauvFich(bool enabled) {
+    if (SauvFichRetenu_) SauvFichVoulu_ = enabled;
+    else PushButtSauvFich->setEnabled(enabled);
 }
 
 void WinMain::ActSauvF() {

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include "platform/localpath.h"
+
 Canvas::Canvas(QWidget* parent) : QWidget(parent) {}
 
 void Canvas::paintEvent(QPaintEvent*) {
@@ -50,10 +52,16 @@ bool DropZone::acceptable(const QMimeData* data) const {
     return false;
 }
 
-QStringList DropZone::Items(const QMimeData* data) {
+QStringList DropZone::Items(const QMimeData* data, QList<int>* unreadable) {
     QStringList out;
     if (!data) return out;
-    for (const QUrl& u : data->urls()) out.append(u.isLocalFile() ? u.toLocalFile() : QString());
+    const QList<QUrl> urls = data->urls();
+    out.reserve(urls.size());
+    for (const QUrl& u : urls) {
+        const std::optional<QString> path = Plat::localPath(u);
+        if (!path && u.isLocalFile() && unreadable) unreadable->append(int(out.size()));
+        out.append(path.value_or(QString()));
+    }
     return out;
 }
 
@@ -81,8 +89,14 @@ bool DropZone::eventFilter(QObject* watched, QEvent* event) {
         // The handler may open modal dialogs: it runs after the drop is over, so the file
         // manager that sent the drag is not kept waiting.
         if (onDrop) {
+            QList<int> unreadable;
+            QStringList items = Items(e->mimeData(), &unreadable);
             QMetaObject::invokeMethod(
-                this, [this, items = Items(e->mimeData())] { if (onDrop) onDrop(items); }, Qt::QueuedConnection);
+                this,
+                [this, items = std::move(items), unreadable = std::move(unreadable)] {
+                    if (onDrop) onDrop(items, unreadable);
+                },
+                Qt::QueuedConnection);
         }
         return true;
     }

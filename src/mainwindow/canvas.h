@@ -37,9 +37,12 @@ public:
     void AcceptFileDrop(const QStringList& extensions = {});
     std::function<bool(const QStringList& items)> onDragEnter;
     std::function<void()> onDragExit;
-    std::function<void(const QStringList& items)> onDrop;
-    // The dragged items as local paths, in drag order; "" for an item that is no local file.
-    static QStringList Items(const QMimeData* data);
+    // unreadable: the positions in items of the files that cannot be named (see Items).
+    std::function<void(const QStringList& items, const QList<int>& unreadable)> onDrop;
+    // The dragged items as local paths, in drag order; "" for an item that is no local file,
+    // and for a file whose name no path here can hold without naming another file (its
+    // position then goes to unreadable, when given).
+    static QStringList Items(const QMimeData* data, QList<int>* unreadable = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -29,6 +29,9 @@ class QTimer;
 class Canvas;
 class DropZone;
 class ProgressWheel;
+namespace Engine {
+struct PreviewText;
+}
 
 // The window derives from the snapshot, so the snapshot's fields are the window's own
 // `Th...` members and the worker can take a plain copy of them.
@@ -183,6 +186,14 @@ private:
     };
     QList<Dessin> Dessins_;
     QWidget* Contenu_ = nullptr;
+    class PreviewDisplay* Apercu_ = nullptr;  // made on first use, after the text area
+    class PreviewDisplay* apercu();
+    QString OuvertureEnCours_;                // a big file being opened, until it is shown
+    void LancerOuverture(const QString& f, int n);
+    void MontrerApercu(const Engine::PreviewText& p, bool ouverture);
+    void RetenirSauvFich();
+    bool SauvFichRetenu_ = false;             // the save button waits for the whole preview
+    bool SauvFichVoulu_ = false;              // its state once the preview is whole
     void Dessiner(QWidget* w, int left, int top, int width, int height, int verrous);
     QAction* ItemMenu(const QString& name) const;
     void PlacerControles();
@@ -213,9 +224,22 @@ public:
     void ActOuvrF(const QString& file);
     // Saves the previewed conversion under a chosen name; during a batch, requests its stop.
     void ActSauvF();
+    // A file that cannot be read for the preview: the read message, the preview emptied.
+    void EchecLectApercu();
+    // The text area shows text. A long text goes in piece by piece between events
+    // (engine/preview_display.h); meanwhile the save button waits, and takes the state the
+    // enabling rules gave it once the whole text is shown.
+    void AffApercu(const QString& text);
+    bool ApercuEnCours() const;
+    // The save button's enabled state as the enabling rules set it.
+    void EnableSauvFich(bool enabled);
+    // The preview of a settings change (rule placeholders already substituted): the text
+    // last read processed again with its mark; a big one is worked out off this thread.
+    void RafraichirApercu(int n);
     // Drops on the file box: the dropped items as local paths (an empty entry: an item that
-    // brings no local file).
-    void GroupBoxFichier_DropObject(const QStringList& items);
+    // brings no local file); unreadable: the positions of the files whose names no path can
+    // hold (DropZone::Items), refused with the read message.
+    void GroupBoxFichier_DropObject(const QStringList& items, const QList<int>& unreadable = {});
     bool GroupBoxFichier_DragEnter(const QStringList& items);  // always false: the drag goes on
     void GroupBoxFichier_DragExit();
     // The drop highlight: the canvas darkened, its corners rounded.
@@ -268,8 +292,9 @@ public:
 
     // ---- Drops and batch (batch/) ---------------------------------------------------------
     // Batch drop zone. Dropped items arrive as local paths, in drag order; an empty entry
-    // stands for an item that brings no local file.
-    void CanvasMultiDD_DropObject(const QStringList& items);
+    // stands for an item that brings no local file, or for one of the unreadable files
+    // (positions in items) whose names no path can hold: those are refused with the read message.
+    void CanvasMultiDD_DropObject(const QStringList& items, const QList<int>& unreadable = {});
     bool CanvasMultiDD_DragEnter(const QStringList& items);  // always false: the drag goes on
     void CanvasMultiDD_DragExit();
     void CanvasMultiDD_MouseEnter();

@@ -56,7 +56,9 @@ auto garde(F f) {
 
 void WinMain::ConnectHandlers() {
     // GroupBoxFichier: DropObject, DragEnter, DragExit (the single-file zone).
-    DropZoneFichier->onDrop = garde([this](const QStringList& items) { GroupBoxFichier_DropObject(items); });
+    DropZoneFichier->onDrop = garde([this](const QStringList& items, const QList<int>& unreadable) {
+        GroupBoxFichier_DropObject(items, unreadable);
+    });
     DropZoneFichier->onDragEnter = garde([this](const QStringList& items) { return GroupBoxFichier_DragEnter(items); });
     DropZoneFichier->onDragExit = garde([this] { GroupBoxFichier_DragExit(); });
     connect(PushButtOuvFich, &QPushButton::clicked, this, garde([this] { PushButtOuvFich_Pressed(); }));
@@ -75,7 +77,9 @@ void WinMain::ConnectHandlers() {
     connect(PopupEoF, &QComboBox::currentIndexChanged, this, garde([this] { PopupEoF_SelectionChanged(); }));
     // One body serves both keep-dates boxes.
     connect(CheckBoxConservTypCre, &QCheckBox::toggled, this, garde([this] { CheckBoxConservDates_ValueChanged(); }));
-    DropZoneMultiDD->onDrop = garde([this](const QStringList& items) { CanvasMultiDD_DropObject(items); });
+    DropZoneMultiDD->onDrop = garde([this](const QStringList& items, const QList<int>& unreadable) {
+        CanvasMultiDD_DropObject(items, unreadable);
+    });
     CanvasMultiDD->onMouseEnter = garde([this] { CanvasMultiDD_MouseEnter(); });
     CanvasMultiDD->onMouseExit = garde([this] { CanvasMultiDD_MouseExit(); });
     CanvasMultiDD->onPaint = garde([this](QPainter& g) { CanvasMultiDD_Paint(g); });

@@ -162,10 +162,10 @@ void App::EnableMenuBoutons() {
         // During a batch the save button asks for the stop and keeps its state.
         w->PushButtSauvFich->setText(Localisation::Btn_Arreter());
     } else if (D) {
-        w->PushButtSauvFich->setEnabled(true);
+        w->EnableSauvFich(true);
         w->PushButtSauvFich->setText(Localisation::Btn_EnregSs());
     } else {
-        w->PushButtSauvFich->setEnabled(false);
+        w->EnableSauvFich(false);
     }
     w->CheckBoxConservTypCre->setEnabled(D);
     w->CheckBoxConservDates->setEnabled(D);

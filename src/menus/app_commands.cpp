@@ -37,7 +37,7 @@ void rafraichirApercu(WinMain* w, int n) {
     w->AffListeRR(n);
     const PrepListeRRGuard placeholders(*w, n, true);
     const QString s = w->ReEncLFtexte(w->TexteFichier, n);
-    w->TextAreaFich->setPlainText(s);
+    w->AffApercu(s);
     if (w->TextAreaFich->font().family().compare(w->TextAreaFichFont, Qt::CaseInsensitive) != 0) {
         QFont font = w->TextAreaFich->font();
         font.setFamily(w->TextAreaFichFont);

@@ -1,15 +1,11 @@
 // The one reaction of the main window to a change of the conversion settings.
 #include <QComboBox>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTableWidget>
 
 #include "app/app.h"
 #include "app/fncts.h"
 #include "app/localisation.h"
-#include "engine/nettoibadencod.h"
-#include "engine/preview.h"
 #include "mainwindow/winmain.h"
 #include "rules/listboxcells.h"
 #include "rules/prepguard.h"
@@ -60,19 +56,5 @@ void WinMain::ChangeConfig(int n, bool encodingsChanged, bool listChanged, bool 
 
     const PrepListeRRGuard placeholders(*this, n, true);
 
-    if (ThEncodSrc.isValidData(TexteFichier.bytes)) {
-        const QString result = ReEncLFtexte(TexteFichier, n);
-        TextAreaFich->setPlainText(result);
-        if (TextAreaFich->font().family().compare(TextAreaFichFont, Qt::CaseInsensitive) != 0) {
-            QFont font = TextAreaFich->font();
-            font.setFamily(TextAreaFichFont);
-            TextAreaFich->setFont(font);
-        }
-        const bool memeLigne = PopupEncodSrc->currentIndex() == PopupEncodDest->currentIndex();
-        StTextModif->setText(Engine::MarqueModif(true, TexteFichier, result, memeLigne, ThEncodSrc));
-    } else {
-        Fncts::PlayT(x_Pouet::Pouet(), true);
-        TextAreaFich->setPlainText(ReEncLFtexte(Fncts::NettoiBadEncod(TexteFichier, ThEncodSrc), n));
-        StTextModif->setText(Engine::MarqueInvalide());
-    }
+    RafraichirApercu(n);
 }

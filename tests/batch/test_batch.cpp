@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSemaphore>
@@ -165,6 +166,7 @@ private slots:
     void confirmation_data();
     void confirmation();
     void dropWhileBusy();
+    void unreadableName();
     void stoppedBeforeWorker();
     void leftoverState();
     void hoverAndPaint();
@@ -242,6 +244,45 @@ void TestBatch::reglages(const QString& src, const QString& dest) {
 }
 
 void TestBatch::deposer(const QStringList& items) { w->CanvasMultiDD_DropObject(items); }
+
+// Two files whose names differ only by a byte that is no UTF-8 and its decoded form: the
+// first is refused with the read message and the second, dropped with it, is converted;
+// nothing converts the second in the first one's place.
+void TestBatch::unreadableName() {
+    const TestFiles::NativeFile file(QFile::encodeName(dir->path()) + "/a\xff.txt");
+    const QByteArray& bad = file.path();
+    QVERIFY(TestFiles::writeNative(bad, kAnsi));
+    const QString twin = fichier(QStringLiteral("a\uFFFD.txt"), kAnsi);
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + bad.toPercentEncoding("/"))});
+    QList<int> unreadable;
+    QStringList items = DropZone::Items(&data, &unreadable);
+    QCOMPARE(items, QStringList{QString()});
+    QCOMPARE(unreadable, QList<int>{0});
+
+    w->CanvasMultiDD_DropObject(items, unreadable);
+    QList<Plat::DialogRecord> d = messages();
+    QCOMPARE(d.size(), 1);
+    QVERIFY(dit(d[0], Localisation::Txt_ErreurLectFich()));
+    QCOMPARE(d[0].icon, 1);
+    QCOMPARE(Plat::beepCount(), 1);
+    QVERIFY(!w->EncodEnCours);
+    QCOMPARE(TestFiles::readNative(bad), kAnsi);
+    QCOMPARE(lire(twin), kAnsi);
+
+    Plat::clearDialogRecords();
+    data.setUrls({QUrl::fromEncoded("file://" + bad.toPercentEncoding("/")), QUrl::fromLocalFile(twin)});
+    unreadable.clear();
+    items = DropZone::Items(&data, &unreadable);
+    w->CanvasMultiDD_DropObject(items, unreadable);
+    attendreFin();
+    d = messages();
+    QCOMPARE(d.size(), 1);
+    QVERIFY(dit(d[0], Localisation::Txt_ErreurLectFich()));
+    QCOMPARE(TestFiles::readNative(bad), kAnsi);
+    QCOMPARE(lire(twin), kUtf8);
+    verifierRepos();
+}
 
 void TestBatch::attendreFin() { QTRY_VERIFY_WITH_TIMEOUT(!w->EncodEnCours, 30000); }
 

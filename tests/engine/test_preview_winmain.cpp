@@ -1,7 +1,11 @@
 // One file in the real window: opened (by dialog or by a drop on the file box), previewed
 // with its mark, and saved under a chosen name; scripted dialogs, real files.
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <unistd.h>
@@ -431,6 +435,75 @@ private slots:
         } else {
             QCOMPARE(w->FichActuel, QString());
         }
+    }
+
+    // A file too long for one turn of the event loop is worked out and shown while the
+    // window goes on; the save button waits for the whole text, and then takes the state the
+    // enabling gave it meanwhile; the mark comes from the whole conversion.
+    void longFile() {
+        regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+        QByteArray bytes;
+        for (int i = 0; i < 150000; ++i) bytes += "ligne " + QByteArray::number(i) + " cr\xe8me br\xfbl\xe9" "e\r\n";
+        const QString f = ecrire(p(QStringLiteral("long.txt")), bytes);
+        w->ActOuvrF(f);
+        if (w->ApercuEnCours()) {
+            QVERIFY(!w->PushButtSauvFich->isEnabled());
+            App::instance()->EnableMenuBoutons();
+            QVERIFY(!w->PushButtSauvFich->isEnabled());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
+        QVERIFY(w->PushButtSauvFich->isEnabled());
+        QCOMPARE(marque(w), kDiff);
+        QCOMPARE(w->FichActuel, f);
+        QCOMPARE(apercu(w), QString::fromLatin1(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+
+    // A settings change while a file is opened, and while its text goes in, starts again
+    // from the new conversion.
+    void settingsChangeWhileOpening() {
+        regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("WindowsANSI"));
+        QByteArray bytes;
+        for (int i = 0; i < 150000; ++i) bytes += "ligne " + QByteArray::number(i) + "\r\n";
+        const QString f = ecrire(p(QStringLiteral("long.txt")), bytes);
+        w->ActOuvrF(f);
+        w->PopupEoF->setCurrentIndex(1);  // LF
+        QTRY_VERIFY_WITH_TIMEOUT(!w->TextAreaFich->document()->isEmpty(), 60000);
+        w->PopupEoF->setCurrentIndex(3);  // CR
+        QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
+        QCOMPARE(marque(w), kDiff);
+        QCOMPARE(w->FichActuel, f);
+        QCOMPARE(w->TextAreaFich->document()->blockCount(), 150001);
+        QCOMPARE(apercu(w), QString::fromLatin1(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+
+    // Two files whose names differ only by a byte that is no UTF-8 and its decoded form: the
+    // drop of the first is refused with the read message, and never opens the second.
+    void dropUnreadableName() {
+        const QByteArray folder = QFile::encodeName(dir->path());
+        const TestFiles::NativeFile bad(folder + "/a\xff.txt");
+        QVERIFY(TestFiles::writeNative(bad.path(), "bad"));
+        const QString twin = ecrire(p(QStringLiteral("a\uFFFD.txt")), "twin");
+        auto deposer = [this](const QByteArray& native) {
+            QMimeData data;
+            data.setUrls({QUrl::fromEncoded("file://" + native.toPercentEncoding("/"))});
+            QList<int> unreadable;
+            const QStringList items = DropZone::Items(&data, &unreadable);
+            w->GroupBoxFichier_DropObject(items, unreadable);
+        };
+        deposer(QFile::encodeName(twin));
+        QCOMPARE(w->FichActuel, twin);
+        QCOMPARE(apercu(w), QStringLiteral("twin"));
+        QVERIFY(messages().isEmpty());
+
+        deposer(bad.path());
+        const auto m = messages();
+        QCOMPARE(m.size(), 1);
+        QCOMPARE(m[0].message, Localisation::Txt_ErreurLectFich());
+        QCOMPARE(m[0].icon, 1);
+        QCOMPARE(Plat::beepCount(), 1);
+        QCOMPARE(apercu(w), QString());
+        QCOMPARE(w->FichActuel, twin);
+        QCOMPARE(w->StTextLire(w->StaticTextFichier->text()), Localisation::Txt_Attente());
     }
 
     void dropWhileBusy() {

@@ -1,0 +1,131 @@
+// preview_open: opens a big file in the real main window (offscreen) and measures what the
+// user feels: the longest time the event loop is held, the time to the first screen of
+// text, and the time until the whole text can be scrolled to; then the same for a settings
+// change that refreshes the preview.
+//
+//   preview_open [MEGABYTES (50)] [--one-call]
+//
+// The file is windows-1252 text of about 42 bytes a line, read as windows-1252 and shown as
+// UTF-8. --one-call also measures the text handed to the text area in one call, as the
+// preview did before it was fed in pieces.
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <cstdio>
+
+#include "window_bench.h"
+
+namespace {
+
+QByteArray texte(qint64 bytes) {
+    QByteArray out;
+    out.reserve(bytes + 64);
+    for (qint64 i = 0; out.size() < bytes; ++i)
+        out += "Ligne " + QByteArray::number(i) + " : cr\xe8me br\xfbl\xe9" "e, \xe9t\xe9 \x80\r\n";
+    return out;
+}
+
+// The first time the text area paints while its document holds text.
+class FirstScreen : public QObject {
+public:
+    explicit FirstScreen(QPlainTextEdit* area) : area_(area) { area->viewport()->installEventFilter(this); }
+    void start() {
+        at_ = -1;
+        clock_.start();
+    }
+    double ms() const { return at_ < 0 ? -1 : double(at_) / 1e6; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && at_ < 0 && area_->document()->characterCount() > 1)
+            at_ = clock_.nsecsElapsed();
+        return false;
+    }
+
+private:
+    QPlainTextEdit* area_;
+    QElapsedTimer clock_;
+    qint64 at_ = -1;
+};
+
+struct Mesure {
+    double stall = 0, first = 0, whole = 0;
+};
+
+// Runs `action` from the event loop and waits for the whole preview.
+Mesure mesurer(WinMain* w, WindowBench::StallWatch& watch, FirstScreen& screen, const std::function<void()>& action) {
+    QElapsedTimer t;
+    Mesure m;
+    QTimer::singleShot(0, w, [&] {
+        watch.start();
+        screen.start();
+        t.start();
+        action();
+    });
+    WindowBench::runUntil([&] { return t.isValid() && !w->ApercuEnCours(); });
+    m.whole = double(t.nsecsElapsed()) / 1e6;
+    // A few more turns, so that the last piece is painted and counted.
+    WindowBench::runUntil([&] { return t.elapsed() > m.whole + 50; });
+    m.stall = watch.longestMs();
+    m.first = screen.ms();
+    watch.stop();
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    qint64 mb = 50;
+    bool oneCall = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--one-call") oneCall = true;
+        else mb = qMax<qint64>(1, a.toLongLong());
+    }
+    WinMain* w = WindowBench::openWindow();
+    w->resize(900, 700);
+    w->show();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("grand.txt"));
+    const QByteArray bytes = texte(mb * 1000 * 1000);
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return 1;
+    }
+    const qsizetype lines = bytes.count('\n');
+    w->PopupEncodSrc->setCurrentIndex(w->PopupEncodSrc->findText(QStringLiteral("WindowsANSI")));
+    w->PopupEncodDest->setCurrentIndex(w->PopupEncodDest->findText(QStringLiteral("UTF8")));
+    w->PopupEoF->setCurrentIndex(0);
+    WindowBench::runUntil([] { return true; });
+
+    WindowBench::StallWatch watch;
+    FirstScreen screen(w->TextAreaFich);
+    std::printf("preview of %.1f MB, %lld lines, in the real window (offscreen)\n", bytes.size() / 1e6,
+                static_cast<long long>(lines));
+    const Mesure open = mesurer(w, watch, screen, [&] { w->ActOuvrF(file); });
+    std::printf("open:    longest stall %7.1f ms   first screen %7.1f ms   whole text %8.1f ms\n", open.stall,
+                open.first, open.whole);
+    const Mesure refresh = mesurer(w, watch, screen, [&] { w->PopupEoF->setCurrentIndex(1); });
+    std::printf("refresh: longest stall %7.1f ms   first screen %7.1f ms   whole text %8.1f ms\n", refresh.stall,
+                refresh.first, refresh.whole);
+    const int blocks = w->TextAreaFich->document()->blockCount();
+    if (blocks < lines) {
+        std::printf("the text area holds %d lines of %lld\n", blocks, static_cast<long long>(lines));
+        return 1;
+    }
+    if (oneCall) {
+        const QString shown = w->TextAreaFich->toPlainText();
+        auto* plain = new QPlainTextEdit;
+        plain->resize(w->TextAreaFich->size());
+        plain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        plain->show();
+        FirstScreen screen2(plain);
+        const Mesure one = mesurer(w, watch, screen2, [&] { plain->setPlainText(shown); });
+        std::printf("one call (setPlainText): longest stall %7.1f ms   first screen %7.1f ms\n", one.stall,
+                    one.first);
+    }
+    return 0;
+}
