@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <time.h>
 
 #include "platform/textencoding.h"
 
@@ -40,6 +41,9 @@ public:
     // ---- Properties, in their order of declaration -------------------------------------
     QDateTime DateModif;             // modification date of the file last read (invalid: none)
     QDateTime DateCreat;             // creation date of the file last read
+    // DateModif to the nanosecond, as the file system gave it (zero: not known), so that a kept
+    // date is the file's own and not one rounded to the millisecond.
+    struct timespec DateModifExacte {};
     bool DrapFichTypeAccept = false; // accept any file type (preference)
     bool AutoCheckUpdt = false;      // daily update check (preference)
     QDateTime DateDuJour;            // this launch

@@ -158,6 +158,7 @@ void WinMain::ThreadEncod_Run() {
             if (r.haveDates) {
                 App::instance()->DateCreat = r.dates.created;
                 App::instance()->DateModif = r.dates.modified;
+                App::instance()->DateModifExacte = r.dates.mtime;
             }
             TexteFichier = EncText{};
             armer(TimerFinEncod);

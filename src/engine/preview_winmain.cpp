@@ -58,6 +58,7 @@ void WinMain::LancerOuverture(const QString& f, int n) {
     Engine::FileDates dates;
     dates.created = app->DateCreat;
     dates.modified = app->DateModif;
+    dates.mtime = app->DateModifExacte;
     auto appliquer = [this, f](Engine::PreviewText p) {
         OuvertureEnCours_.clear();
         if (p.readFailed) {
@@ -68,6 +69,7 @@ void WinMain::LancerOuverture(const QString& f, int n) {
         TexteFichier = std::move(p.read);
         a->DateCreat = p.dates.created;
         a->DateModif = p.dates.modified;
+        a->DateModifExacte = p.dates.mtime;
         StTextEcrire(Fncts::S_AbsPath_f(f, true));
         a->DerEltSelect = Fncts::GetItemMoT_f(f, false);
         FichActuel = Fncts::GetItemMoT_f(f, false);

@@ -176,8 +176,10 @@ bool fail(WriteFailure* why, WriteFailure::Kind kind, const QString& message) {
 // is no failure. True when it failed (the writing is then cancelled).
 bool keepDate(FileReplace::Pending& f, bool keepDates, const FileDates& dates, WriteFailure* why) {
     if (!keepDates || !dates.modified.isValid()) return false;
-    // The file's own time to the nanosecond where it was read here; a date alone otherwise.
-    const bool exact = dates.size >= 0;
+    // The file's own time to the nanosecond where it is known and is still the date to keep
+    // (the same millisecond); a date alone otherwise.
+    const qint64 ms = qint64(dates.mtime.tv_sec) * 1000 + dates.mtime.tv_nsec / 1000000;
+    const bool exact = (dates.mtime.tv_sec != 0 || dates.mtime.tv_nsec != 0) && dates.modified.toMSecsSinceEpoch() == ms;
     if (exact ? f.setModified(dates.mtime) : f.setModified(dates.modified)) return false;
     const QString message = f.errorString();
     f.cancel();

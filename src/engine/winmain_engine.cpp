@@ -59,11 +59,13 @@ bool WinMain::LireFichier(const QString& file) {
     if (app) {
         dates.created = app->DateCreat;
         dates.modified = app->DateModif;
+        dates.mtime = app->DateModifExacte;
     }
     const bool failed = Engine::LireFichier(file, ThEncodSrc, TexteFichier, dates);
     if (!failed && app) {
         app->DateCreat = dates.created;
         app->DateModif = dates.modified;
+        app->DateModifExacte = dates.mtime;
     }
     return failed;
 }
@@ -74,6 +76,7 @@ bool WinMain::SauvFichier(const QString& file, const QString& text) {
     if (app) {
         dates.created = app->DateCreat;
         dates.modified = app->DateModif;
+        dates.mtime = app->DateModifExacte;
     }
     Engine::WriteFailure why;
     const bool failed = Engine::SauvFichier(file, text, ThEncodDest, ThDrapConsvDates, dates, &why);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/filetypes.h"
@@ -176,6 +177,26 @@ private slots:
         QCOMPARE(apercu(w), cancel ? QStringLiteral("old") : QStringLiteral("new"));
         QCOMPARE(w->FichActuel, cancel ? before : f);
         QCOMPARE(marque(w), markBefore);
+    }
+
+    // Save As with the dates kept gives the new file the modification time of the file read,
+    // to the nanosecond (a time rounded to the millisecond makes other tools see a change).
+    void saveKeepsDateToTheNanosecond() {
+        regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+        const QString in = ecrire(p(QStringLiteral("dated.txt")), QByteArray("\xe9t\xe9"));
+        const timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 987654321}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(in).constData(), times, 0) == 0);
+        w->CheckBoxConservDates->setChecked(true);
+        w->ActOuvrF(in);
+        Plat::resetFakes();
+        const QString out = p(QStringLiteral("dated-out.txt"));
+        Plat::queueFileAnswer(out);
+        w->ActSauvF();
+        w->CheckBoxConservDates->setChecked(false);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(out).constData(), &st) == 0);
+        QCOMPARE(st.st_mtim.tv_sec, times[1].tv_sec);
+        QCOMPARE(st.st_mtim.tv_nsec, times[1].tv_nsec);
     }
 
     // Saving: the dialogs asked, what is written where, and what is left alone.
