@@ -48,9 +48,18 @@ case "$MODE" in
   asan)
     configure_and_build build-asan -DORV_SANITIZE=ON -DORV_BENCH=OFF
     # Any report fails its test, leaks included (the suite has none, Qt's own allocations
-    # included). Options already in the environment win, for a machine where the leak
-    # checker cannot stop the threads (ptrace refused): ASAN_OPTIONS=detect_leaks=0.
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
+    # included). Options already in the environment win.
+    if [ -z "${ASAN_OPTIONS:-}" ]; then
+      leaks=1
+      # The leak checker stops the process's threads with ptrace; where that is refused (some
+      # containers) it fails every test without finding anything: the other checks still run.
+      probe=$(ASAN_OPTIONS=detect_leaks=1 QT_QPA_PLATFORM=offscreen build-asan/tests/test_localpath 2>&1 || true)
+      if [[ $probe == *"LeakSanitizer has encountered a fatal error"* ]]; then
+        echo "LeakSanitizer cannot run on this machine (ptrace refused): leak checks off"
+        leaks=0
+      fi
+      export ASAN_OPTIONS=detect_leaks=$leaks:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+    fi
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" ;;
   fuzz)
