@@ -26,6 +26,13 @@ bool reponseHttp(const QNetworkReply* r) {
         case QNetworkReply::SslHandshakeFailedError:
         case QNetworkReply::TooManyRedirectsError:
         case QNetworkReply::InsecureRedirectError:
+        // The connection broke after the status came: what arrived is only part of the answer.
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProtocolFailure:
             return false;
         default:
             break;

@@ -49,8 +49,9 @@ struct sigaction previousActions[2];
 int slot(int sig) { return sig == SIGINT ? 1 : 0; }
 
 void onStopSignal(int sig) {
-    if (workerRuns) {
-        stopSignal = sig;
+    // The first one stops the worker; a second one (a worker stuck on a slow read) ends the
+    // program as the signal would: what is not in place yet is an unnamed file, gone with it.
+    if (workerRuns && stopSignal.exchange(sig) == 0) {
         Fncts::ArretUrg = true;
         return;
     }
@@ -149,8 +150,8 @@ void WinMain::ThreadEncod_Run() {
         this,
         [this, r = std::move(r)] {
             if (stopSignal) {
-                // Stopped by a signal: no report, the program quits.
-                QCoreApplication::exit(0);
+                // Stopped by a signal: no report, the program quits with the status it would have.
+                QCoreApplication::exit(128 + stopSignal);  // as if the signal had ended it
                 return;
             }
             TampAlerte = r.alert;

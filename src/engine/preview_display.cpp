@@ -54,7 +54,15 @@ void PreviewDisplay::compute(std::function<Engine::PreviewText()> work,
     computing_ = true;
     QMetaObject::invokeMethod(worker_, [this, mine, work = std::move(work), apply = std::move(apply)] {
         if (generation_ != mine) return;  // already superseded: not worth working out
-        Engine::PreviewText p = work();
+        Engine::PreviewText p;
+        try {
+            p = work();
+        } catch (...) {
+            // Out of memory on a huge file and the like: handed back as a file that could not
+            // be read, so that the window never waits for a result that does not come.
+            p = Engine::PreviewText();
+            p.readFailed = true;
+        }
         QMetaObject::invokeMethod(
             this,
             [this, mine, apply, p = std::move(p)]() mutable {

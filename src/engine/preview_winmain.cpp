@@ -94,7 +94,13 @@ void WinMain::RafraichirApercu(int n) {
     }
     const InterfaceTh th = *this;
     const bool memeLigne = PopupEncodSrc->currentIndex() == PopupEncodDest->currentIndex();
-    auto appliquer = [this](Engine::PreviewText p) { MontrerApercu(p, false); };
+    auto appliquer = [this](Engine::PreviewText p) {
+        if (p.readFailed) {
+            EchecLectApercu();
+            return;
+        }
+        MontrerApercu(p, false);
+    };
     if (TexteFichier.bytes.size() <= kApercuDirect) {
         appliquer(Engine::previewText(TexteFichier, th, n, memeLigne, false));
         return;
@@ -171,6 +177,12 @@ void WinMain::EnableSauvFich(bool enabled) {
 void WinMain::ActSauvF() {
     if (EncodEnCours) {
         DemandeArretBatch();
+        return;
+    }
+    // A preview still being worked out (a big file, from the menu's shortcut: the button
+    // waits): the text read and the mark shown are not yet those of the settings.
+    if (apercu()->computing()) {
+        Fncts::BeepNbT(1);
         return;
     }
 

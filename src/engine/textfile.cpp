@@ -153,14 +153,14 @@ int lineBreaks(QStringView t, qsizetype upTo) {
 
 // The report of a character that cannot be written: the one at index in text, a piece that
 // starts offset units into the whole text, on the given line.
-void unrepresentable(WriteFailure* why, const QString& text, qsizetype index, qsizetype offset, int line) {
+void unrepresentable(WriteFailure* why, const QString& text, qsizetype index, qsizetype offset, qint64 line) {
     if (!why) return;
     why->kind = WriteFailure::Unrepresentable;
     why->index = offset + index;
     const QChar c = text.at(index);
     const bool pair = c.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate();
     why->character = pair ? QChar::surrogateToUcs4(c, text.at(index + 1)) : c.unicode();
-    why->line = line;
+    why->line = int(std::min<qint64>(line, std::numeric_limits<int>::max()));  // past that, the last line counted
 }
 
 bool fail(WriteFailure* why, WriteFailure::Kind kind, const QString& message) {
@@ -417,7 +417,7 @@ Outcome ConvertStream(SourceFile& in, const QString& target, const InterfaceTh& 
         bool opened = false;     // the temporary file is made at the first text to write
         bool valid = true;
         qsizetype done = 0;      // units of the processed text so far
-        int line = 1;
+        qint64 line = 1;  // a streamed file may hold more lines than an int counts
         QString piece, converted;
         QString carry;  // the end of the last piece, which the next may complete (see sequenceTail)
         auto put = [&](const QString& text) {

@@ -297,6 +297,11 @@ bool Pending::open(const QString& target, const Known* known) {
                 cancel();
                 return refuse("the new file cannot take the owner of the file");
             }
+            // Another group would open the file to other people, or close it to its group.
+            if (::fstat(fd_, &own) != 0 || own.st_gid != st.st_gid) {
+                cancel();
+                return refuse("the new file cannot take the group of the file");
+            }
         }
     }
     // A file system without permissions refuses; the new file then stays private.
@@ -396,7 +401,9 @@ void Pending::closeFile() {
 bool Pending::stillSame() {
     if (!targetExists_) return true;  // the rename below refuses a file made meanwhile
     struct stat st {};
-    if (::stat(final_.constData(), &st) == 0 && S_ISREG(st.st_mode) && sameFile(identity(st), expected_)) return true;
+    // Not following a link: a name turned into a link meanwhile would be replaced by a file.
+    // (For a target reached through a link, final_ is already the file it leads to.)
+    if (::lstat(final_.constData(), &st) == 0 && S_ISREG(st.st_mode) && sameFile(identity(st), expected_)) return true;
     return refuse("changed since it was read");
 }
 
@@ -436,7 +443,21 @@ bool Pending::putInPlace() {
                 return refuse("a file of that name appeared meanwhile");
             }
             if (errno != EINVAL && errno != ENOSYS) return fail("rename");
-            if (::rename(temp_.constData(), final_.constData()) != 0) return fail("rename");
+            // No such rename here: a hard link also refuses a name that exists. Without hard
+            // links either, a plain rename after looking once more.
+            if (::link(temp_.constData(), final_.constData()) == 0) {
+                (void)::unlink(temp_.constData());
+            } else if (errno == EEXIST) {
+                cancel();
+                return refuse("a file of that name appeared meanwhile");
+            } else {
+                struct stat none {};
+                if (::lstat(final_.constData(), &none) == 0) {
+                    cancel();
+                    return refuse("a file of that name appeared meanwhile");
+                }
+                if (::rename(temp_.constData(), final_.constData()) != 0) return fail("rename");
+            }
         }
         temp_.clear();
     }

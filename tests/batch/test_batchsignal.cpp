@@ -78,7 +78,7 @@ private slots:
         w->CanvasMultiDD_DropObject(files);
         QEventLoop loop;
         QTimer::singleShot(30000, &loop, [&loop] { loop.exit(99); });
-        QCOMPARE(loop.exec(), 0);  // the program quit
+        QCOMPARE(loop.exec(), 128 + SIGTERM);  // the program quit, with the status the signal gives
         Batch::setTestHook({});
 
         QVERIFY(!w->ThreadEncod->isRunning() || w->ThreadEncod->wait(10000));
