@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/filetypes.h"
+#include "engine/conversion.h"
 #include "app/localisation.h"
 #include "app/paths.h"
 #include "mainwindow/canvas.h"
@@ -477,6 +478,26 @@ private slots:
         QCOMPARE(marque(w), kDiff);
         QCOMPARE(w->FichActuel, f);
         QCOMPARE(apercu(w), QString::fromLatin1(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+
+    // A big text that no longer fits in memory when the settings change: the read message,
+    // and the window is not left waiting for a preview that never comes.
+    void refreshOutOfMemory() {
+        regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+        QByteArray bytes;
+        for (int i = 0; i < 150000; ++i) bytes += "ligne " + QByteArray::number(i) + "\r\n";
+        w->ActOuvrF(ecrire(p(QStringLiteral("long.txt")), bytes));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
+        Plat::resetFakes();
+        Engine::setWholeTextLimit(bytes.size());  // the decoding takes twice that
+        w->PopupEoF->setCurrentIndex(1);  // LF
+        QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
+        Engine::setWholeTextLimit(0);
+        const QList<Plat::DialogRecord> m = messages();
+        QCOMPARE(m.size(), 1);
+        QCOMPARE(m[0].message, Localisation::Txt_ErreurLectFich());
+        QVERIFY(w->TexteFichier.bytes.isEmpty());
+        QCOMPARE(apercu(w), QString());
     }
 
     // A settings change while a file is opened, and while its text goes in, starts again
