@@ -117,7 +117,7 @@ void WinMain::MontrerApercu(const Engine::PreviewText& p, bool ouverture) {
     if (p.noConverter) Fncts::PlayT(x_Pouet::Pouet(), true);
     const bool invalide = p.mark == Engine::MarqueInvalide();
     if (invalide) Fncts::PlayT(x_Pouet::Pouet(), true);
-    apercu()->show(p.shown);
+    AffApercu(p.shown);  // a text that takes more than one turn holds the save button meanwhile
     if (!invalide || ouverture) {
         // Opening compares the font name exactly; a settings change ignores letter case.
         const QString famille = TextAreaFich->font().family();

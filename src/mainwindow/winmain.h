@@ -231,6 +231,8 @@ public:
     // enabling rules gave it once the whole text is shown.
     void AffApercu(const QString& text);
     bool ApercuEnCours() const;
+    // A big file is being read and converted for the preview, not yet shown.
+    bool OuvertureEnCours() const { return !OuvertureEnCours_.isEmpty(); }
     // The save button's enabled state as the enabling rules set it.
     void EnableSauvFich(bool enabled);
     // The preview of a settings change (rule placeholders already substituted): the text

@@ -36,6 +36,12 @@ int derniereLigne(const WinMain* w) { return int(w->ThLBoxDrap.size()) - 1; }
 void rafraichirApercu(WinMain* w, int n) {
     w->AffListeRR(n);
     const PrepListeRRGuard placeholders(*w, n, true);
+    if (w->OuvertureEnCours()) {
+        // The text last read is not the one being opened: that file is opened again, with
+        // the rules as they are now.
+        w->RafraichirApercu(n);
+        return;
+    }
     const QString s = w->ReEncLFtexte(w->TexteFichier, n);
     w->AffApercu(s);
     if (w->TextAreaFich->font().family().compare(w->TextAreaFichFont, Qt::CaseInsensitive) != 0) {
