@@ -27,11 +27,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# configure_and_build FOLDER [cmake arguments...]
+# configure_and_build FOLDER [cmake arguments...]; builds the targets of BUILD_TARGETS, or all
+BUILD_TARGETS=()
 configure_and_build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=${ORV_BUILD_TYPE:-RelWithDebInfo} "$@" ${ORV_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+  local targets=()
+  [ ${#BUILD_TARGETS[@]} -gt 0 ] && targets=(--target "${BUILD_TARGETS[@]}")
+  cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
 }
 
 BUILD=${ORV_BUILD_DIR:-build}
@@ -63,6 +66,8 @@ case "$MODE" in
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" ;;
   fuzz)
+    # The fuzz target links the program's own orv_core: only what it needs is built.
+    BUILD_TARGETS=(fuzz_encodings)
     configure_and_build build-fuzz -DORV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
     mkdir -p build-fuzz/corpus
     exec build-fuzz/fuzz/fuzz_encodings -max_total_time="${2:-300}" -max_len=4096 -print_final_stats=1 \
