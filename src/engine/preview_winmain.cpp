@@ -196,8 +196,9 @@ void WinMain::ActSauvF() {
         DemandeArretBatch();
         return;
     }
-    // A preview still being worked out (a big file, from the menu's shortcut: the button
-    // waits): the text read and the mark shown are not yet those of the settings.
+    // A preview still being worked out (a big file): the text read and the mark shown are
+    // not yet those of the settings. The button and the menu item wait meanwhile; this is
+    // for a save that comes another way.
     if (apercu()->computing()) {
         Fncts::BeepNbT(1);
         return;
