@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
-          libicu-dev icu-devtools libbenchmark-dev xvfb xauth)
+          libicu-dev icu-devtools libbenchmark-dev xvfb xauth qt6-translations-l10n)
 MODE=${1:-run}
 # The fuzz target alone needs clang and its libFuzzer runtime.
 [ "$MODE" = fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)

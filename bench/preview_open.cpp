@@ -1,19 +1,23 @@
 // preview_open: opens a big file in the real main window (offscreen) and measures what the
 // user feels: the longest time the event loop is held, the time to the first screen of
-// text, and the time until the whole text can be scrolled to; then the same for a settings
-// change that refreshes the preview.
+// text, the time until the save button and the menu's save item are enabled, and the time
+// until the whole text can be scrolled to; then the same for a settings change that
+// refreshes the preview.
 //
 //   preview_open [MEGABYTES (50)] [--one-call]
 //
 // The file is windows-1252 text of about 42 bytes a line, read as windows-1252 and shown as
 // UTF-8. --one-call also measures the text handed to the text area in one call, as the
 // preview did before it was fed in pieces.
+#include <QAction>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <cstdio>
 
+#include "menus/menubar1.h"
 #include "window_bench.h"
 
 namespace {
@@ -49,19 +53,56 @@ private:
     qint64 at_ = -1;
 };
 
+// The moment the save button and the menu's save item are both enabled again, after the
+// action disabled them.
+class SaveEnabled : public QObject {
+public:
+    SaveEnabled(QPushButton* button, QAction* item) : button_(button), item_(item) {
+        button->installEventFilter(this);
+        connect(item, &QAction::enabledChanged, this, [this] { note(); });
+    }
+    void start() {
+        at_ = -1;
+        armed_ = false;
+        clock_.start();
+    }
+    // From now on: before, the state seen is the previous text's.
+    void arm() { armed_ = true; }
+    double ms() const { return at_ < 0 ? -1 : double(at_) / 1e6; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::EnabledChange) note();
+        return false;
+    }
+
+private:
+    void note() {
+        if (at_ < 0 && armed_ && button_->isEnabled() && item_->isEnabled()) at_ = clock_.nsecsElapsed();
+    }
+    QPushButton* button_;
+    QAction* item_;
+    QElapsedTimer clock_;
+    qint64 at_ = -1;
+    bool armed_ = false;
+};
+
 struct Mesure {
-    double stall = 0, first = 0, whole = 0;
+    double stall = 0, first = 0, save = 0, whole = 0;
 };
 
 // Runs `action` from the event loop and waits for the whole preview.
-Mesure mesurer(WinMain* w, WindowBench::StallWatch& watch, FirstScreen& screen, const std::function<void()>& action) {
+Mesure mesurer(WinMain* w, WindowBench::StallWatch& watch, FirstScreen& screen, SaveEnabled* save,
+               const std::function<void()>& action) {
     QElapsedTimer t;
     Mesure m;
     QTimer::singleShot(0, w, [&] {
         watch.start();
         screen.start();
+        if (save) save->start();
         t.start();
         action();
+        if (save) save->arm();
     });
     WindowBench::runUntil([&] { return t.isValid() && !w->ApercuEnCours(); });
     m.whole = double(t.nsecsElapsed()) / 1e6;
@@ -69,6 +110,7 @@ Mesure mesurer(WinMain* w, WindowBench::StallWatch& watch, FirstScreen& screen, 
     WindowBench::runUntil([&] { return t.elapsed() > m.whole + 50; });
     m.stall = watch.longestMs();
     m.first = screen.ms();
+    if (save) m.save = save->ms();
     watch.stop();
     return m;
 }
@@ -85,6 +127,7 @@ int main(int argc, char** argv) {
         else mb = qMax<qint64>(1, a.toLongLong());
     }
     WinMain* w = WindowBench::openWindow();
+    App::instance()->MenuBar = MenuBar1::instance();  // the save item, as the program has it
     w->resize(900, 700);
     w->show();
 
@@ -103,14 +146,15 @@ int main(int argc, char** argv) {
 
     WindowBench::StallWatch watch;
     FirstScreen screen(w->TextAreaFich);
+    SaveEnabled save(w->PushButtSauvFich, FichierSauvFich());
     std::printf("preview of %.1f MB, %lld lines, in the real window (offscreen)\n", bytes.size() / 1e6,
                 static_cast<long long>(lines));
-    const Mesure open = mesurer(w, watch, screen, [&] { w->ActOuvrF(file); });
-    std::printf("open:    longest stall %7.1f ms   first screen %7.1f ms   whole text %8.1f ms\n", open.stall,
-                open.first, open.whole);
-    const Mesure refresh = mesurer(w, watch, screen, [&] { w->PopupEoF->setCurrentIndex(1); });
-    std::printf("refresh: longest stall %7.1f ms   first screen %7.1f ms   whole text %8.1f ms\n", refresh.stall,
-                refresh.first, refresh.whole);
+    const Mesure open = mesurer(w, watch, screen, &save, [&] { w->ActOuvrF(file); });
+    std::printf("open:    longest stall %7.1f ms   first screen %7.1f ms   save enabled %7.1f ms   whole text %8.1f ms\n",
+                open.stall, open.first, open.save, open.whole);
+    const Mesure refresh = mesurer(w, watch, screen, &save, [&] { w->PopupEoF->setCurrentIndex(1); });
+    std::printf("refresh: longest stall %7.1f ms   first screen %7.1f ms   save enabled %7.1f ms   whole text %8.1f ms\n",
+                refresh.stall, refresh.first, refresh.save, refresh.whole);
     const int blocks = w->TextAreaFich->document()->blockCount();
     if (blocks < lines) {
         std::printf("the text area holds %d lines of %lld\n", blocks, static_cast<long long>(lines));
@@ -123,7 +167,7 @@ int main(int argc, char** argv) {
         plain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         plain->show();
         FirstScreen screen2(plain);
-        const Mesure one = mesurer(w, watch, screen2, [&] { plain->setPlainText(shown); });
+        const Mesure one = mesurer(w, watch, screen2, nullptr, [&] { plain->setPlainText(shown); });
         std::printf("one call (setPlainText): longest stall %7.1f ms   first screen %7.1f ms\n", one.stall,
                     one.first);
     }

@@ -7,6 +7,7 @@
 
 #include "app/filetypes.h"
 #include "app/fncts.h"
+#include "mainwindow/winmain.h"
 #include "menus/menubar1.h"
 
 namespace {
@@ -60,8 +61,13 @@ bool App::HandleMenu(const QString& itemName) {
 // ---- Events ---------------------------------------------------------------------------------
 
 void App::Event_MenuBarSelected() {
+    // The save item goes with the save button: while a preview is worked out there is no
+    // conversion to save.
+    const WinMain* const w = WinMain::existing();
+    const bool attente = w && w->SauvFichAttend();
     for (const QString& name : MenuBar1::CommandItemsEnablingOrder()) {
-        if (QAction* item = MenuBar1::Item(name)) item->setEnabled(Fncts::DrapMenu);
+        if (QAction* item = MenuBar1::Item(name))
+            item->setEnabled(Fncts::DrapMenu && !(attente && name == QLatin1String("FichierSauvFich")));
     }
 }
 

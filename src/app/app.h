@@ -71,7 +71,8 @@ public:
 
     // ---- Operations ---------------------------------------------------------------------
     void Event_Opening();
-    // Enables the twelve command items from Fncts::DrapMenu; runs before a menu is shown.
+    // Enables the twelve command items from Fncts::DrapMenu, the save item only while the
+    // save button has a conversion to save; runs before a menu is shown.
     void Event_MenuBarSelected();
     void EnableMenuBoutons();  // the main window's controls follow the idle and busy flags
     // The two application events this class handles: "Opening" and "MenuBarSelected".

@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <exception>
 #include <memory>
 
@@ -39,7 +42,7 @@ bool aWindowIsShown() {
 
 }  // namespace
 
-OrvApplication::OrvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+OrvApplication::OrvApplication(int& argc, char** argv) : QApplication(argc, argv) { Startup::LoadQtTranslations(); }
 
 bool OrvApplication::notify(QObject* receiver, QEvent* event) {
     try {
@@ -54,6 +57,18 @@ namespace Startup {
 
 void ReportUnhandled(const QString& where) {
     Fncts::InternalError(QStringLiteral("Unhandled exception: ") + where);
+}
+
+QTranslator* LoadQtTranslations() {
+    // A right-to-left language would turn the window round; its texts are French.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator))
+        return translator;
+    delete translator;
+    return nullptr;
 }
 
 int run() {

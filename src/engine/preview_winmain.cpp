@@ -1,5 +1,6 @@
 // The single-file road of the main window: open and preview a file with its change mark,
 // and save the converted text under a new name.
+#include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "engine/preview.h"
 #include "engine/preview_display.h"
 #include "mainwindow/winmain.h"
+#include "menus/menubar1.h"
 #include "platform/filereplace.h"
 #include "platform/seams.h"
 #include "rules/prepguard.h"
@@ -117,7 +119,7 @@ void WinMain::MontrerApercu(const Engine::PreviewText& p, bool ouverture) {
     if (p.noConverter) Fncts::PlayT(x_Pouet::Pouet(), true);
     const bool invalide = p.mark == Engine::MarqueInvalide();
     if (invalide) Fncts::PlayT(x_Pouet::Pouet(), true);
-    AffApercu(p.shown);  // a text that takes more than one turn holds the save button meanwhile
+    AffApercu(p.shown);  // the first screen now, the save free; the rest goes on filling
     if (!invalide || ouverture) {
         // Opening compares the font name exactly; a settings change ignores letter case.
         const QString famille = TextAreaFich->font().family();
@@ -143,28 +145,43 @@ void WinMain::EchecLectApercu() {
 }
 
 PreviewDisplay* WinMain::apercu() {
-    if (!Apercu_) {
-        Apercu_ = new PreviewDisplay(TextAreaFich, this);
-        connect(Apercu_, &PreviewDisplay::whole, this, [this] {
-            if (!SauvFichRetenu_) return;
-            SauvFichRetenu_ = false;
-            PushButtSauvFich->setEnabled(SauvFichVoulu_);
-        });
-    }
+    if (!Apercu_) Apercu_ = new PreviewDisplay(TextAreaFich, this);
     return Apercu_;
 }
 
 void WinMain::AffApercu(const QString& text) {
     OuvertureEnCours_.clear();
     apercu()->show(text);
-    if (Apercu_->feeding()) RetenirSauvFich();
+    // The text shown is a whole conversion, and its first screen is in the area: a save
+    // works it out again from the text read, never from the area, so it need not wait for
+    // the rest.
+    LibererSauvFich();
 }
+
+namespace {
+
+// The menu's save item, when the application has its menu bar.
+QAction* itemSauvFich() {
+    App* app = App::instance();
+    return app && app->MenuBar ? MenuBar1::Item(QStringLiteral("FichierSauvFich")) : nullptr;
+}
+
+}  // namespace
 
 void WinMain::RetenirSauvFich() {
     if (SauvFichRetenu_) return;
     SauvFichVoulu_ = PushButtSauvFich->isEnabled();
     SauvFichRetenu_ = true;
     PushButtSauvFich->setEnabled(false);
+    if (QAction* item = itemSauvFich()) item->setEnabled(false);
+}
+
+void WinMain::LibererSauvFich() {
+    if (!SauvFichRetenu_) return;
+    SauvFichRetenu_ = false;
+    PushButtSauvFich->setEnabled(SauvFichVoulu_);
+    // What a selection of the menu bar would give it now.
+    if (QAction* item = itemSauvFich()) item->setEnabled(Fncts::DrapMenu);
 }
 
 bool WinMain::ApercuEnCours() const { return Apercu_ && (Apercu_->computing() || Apercu_->feeding()); }
@@ -179,8 +196,9 @@ void WinMain::ActSauvF() {
         DemandeArretBatch();
         return;
     }
-    // A preview still being worked out (a big file, from the menu's shortcut: the button
-    // waits): the text read and the mark shown are not yet those of the settings.
+    // A preview still being worked out (a big file): the text read and the mark shown are
+    // not yet those of the settings. The button and the menu item wait meanwhile; this is
+    // for a save that comes another way.
     if (apercu()->computing()) {
         Fncts::BeepNbT(1);
         return;

@@ -191,9 +191,13 @@ private:
     QString OuvertureEnCours_;                // a big file being opened, until it is shown
     void LancerOuverture(const QString& f, int n);
     void MontrerApercu(const Engine::PreviewText& p, bool ouverture);
+    // The save button and the menu's save item wait while a preview is worked out: the text
+    // read and the mark are not yet those the save would write. Held from the start of the
+    // work to the conversion shown; meanwhile the enabling rules' state is kept aside.
     void RetenirSauvFich();
-    bool SauvFichRetenu_ = false;             // the save button waits for the whole preview
-    bool SauvFichVoulu_ = false;              // its state once the preview is whole
+    void LibererSauvFich();
+    bool SauvFichRetenu_ = false;             // the save waits for a conversion
+    bool SauvFichVoulu_ = false;              // the button's state once it is shown
     void Dessiner(QWidget* w, int left, int top, int width, int height, int verrous);
     QAction* ItemMenu(const QString& name) const;
     void PlacerControles();
@@ -227,10 +231,14 @@ public:
     // A file that cannot be read for the preview: the read message, the preview emptied.
     void EchecLectApercu();
     // The text area shows text. A long text goes in piece by piece between events
-    // (engine/preview_display.h); meanwhile the save button waits, and takes the state the
-    // enabling rules gave it once the whole text is shown.
+    // (engine/preview_display.h); the save does not wait for it: the text shown is a whole
+    // conversion, and the save works it out again from the text read.
     void AffApercu(const QString& text);
+    // A preview is worked out or its text still goes in.
     bool ApercuEnCours() const;
+    // A preview is being worked out: no conversion exists yet for a save, whose button and
+    // menu item stay disabled until it is shown.
+    bool SauvFichAttend() const { return SauvFichRetenu_; }
     // A big file is being read and converted for the preview, not yet shown.
     bool OuvertureEnCours() const { return !OuvertureEnCours_.isEmpty(); }
     // The save button's enabled state as the enabling rules set it.

@@ -1,5 +1,10 @@
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 #include "app/app.h"
 #include "app/filetypes.h"
@@ -87,6 +92,50 @@ private slots:
         // The end releases the application object and the window.
         QVERIFY(!App::instance());
         QVERIFY(!WinMain::existing());
+    }
+
+    // Qt's own dialogs and standard buttons speak the language of the system (here the
+    // default locale, which the start-up reads); the window stays left to right.
+    void qtDialogsSpeakTheSystemsLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("lookIn");
+        QTest::newRow("French") << u"fr_FR"_s << u"Annuler"_s << u"Ouvrir"_s << u"Voir dans :"_s;
+        QTest::newRow("Arabic, right to left") << u"ar_EG"_s << QString() << QString() << QString();
+        QTest::newRow("no translation") << u"C"_s << u"Cancel"_s << u"Open"_s << u"Look in:"_s;
+    }
+    void qtDialogsSpeakTheSystemsLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, cancel);
+        QFETCH(QString, open);
+        QFETCH(QString, lookIn);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        QTranslator* const t = Startup::LoadQtTranslations();
+        QLocale::setDefault(before);
+        QCoreApplication::processEvents();  // the language change reaches the application
+        QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+        QFileDialog dialog(nullptr, QString(), QDir::tempPath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const QLabel* const look = dialog.findChild<QLabel*>(u"lookInLabel"_s);
+        const QString seenCancel = box.button(QDialogButtonBox::Cancel)->text();
+        const QString seenOpen = box.button(QDialogButtonBox::Open)->text();
+        const QString seenLookIn = look ? look->text() : QString();
+        const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+        if (t) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+        if (!cancel.isEmpty()) {
+            QCOMPARE(seenCancel, cancel);
+            QCOMPARE(seenOpen, open);
+            QCOMPARE(seenLookIn, lookIn);
+        } else {
+            QVERIFY(t);
+            QVERIFY(seenCancel != u"Cancel"_s);
+        }
+        QCOMPARE(direction, Qt::LeftToRight);
     }
 };
 

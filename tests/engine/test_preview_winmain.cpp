@@ -460,24 +460,41 @@ private slots:
     }
 
     // A file too long for one turn of the event loop is worked out and shown while the
-    // window goes on; the save button waits for the whole text, and then takes the state the
-    // enabling gave it meanwhile; the mark comes from the whole conversion.
+    // window goes on. The save button waits while the conversion is worked out (taking then
+    // the state the enabling gave it meanwhile), not while the text goes in: a save made then
+    // writes the whole conversion. A settings change holds it again until its conversion is
+    // shown. The mark comes from the whole conversion.
     void longFile() {
         regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
         QByteArray bytes;
-        for (int i = 0; i < 150000; ++i) bytes += "ligne " + QByteArray::number(i) + " cr\xe8me br\xfbl\xe9" "e\r\n";
+        for (int i = 0; i < 300000; ++i) bytes += "ligne " + QByteArray::number(i) + " cr\xe8me br\xfbl\xe9" "e\r\n";
         const QString f = ecrire(p(QStringLiteral("long.txt")), bytes);
         w->ActOuvrF(f);
-        if (w->ApercuEnCours()) {
-            QVERIFY(!w->PushButtSauvFich->isEnabled());
-            App::instance()->EnableMenuBoutons();
-            QVERIFY(!w->PushButtSauvFich->isEnabled());
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
+        QVERIFY(w->SauvFichAttend());
+        QVERIFY(!w->PushButtSauvFich->isEnabled());
+        App::instance()->EnableMenuBoutons();
+        QVERIFY(!w->PushButtSauvFich->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->SauvFichAttend(), 60000);
+        QVERIFY(w->ApercuEnCours());
+        QVERIFY(!w->TextAreaFich->document()->isEmpty());
         QVERIFY(w->PushButtSauvFich->isEnabled());
         QCOMPARE(marque(w), kDiff);
         QCOMPARE(w->FichActuel, f);
+        Plat::resetFakes();
+        const QString out = p(QStringLiteral("out.txt"));
+        Plat::queueFileAnswer(out);
+        w->PushButtSauvFich_Pressed();
+        QVERIFY(w->ApercuEnCours());
+        QCOMPARE(lire(out), QString::fromLatin1(bytes).toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
+        QVERIFY(w->PushButtSauvFich->isEnabled());
         QCOMPARE(apercu(w), QString::fromLatin1(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+        w->PopupEoF->setCurrentIndex(1);  // LF
+        QVERIFY(!w->PushButtSauvFich->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->SauvFichAttend(), 60000);
+        QVERIFY(w->PushButtSauvFich->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
     }
 
     // A big text that no longer fits in memory when the settings change: the read message,

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -342,6 +343,54 @@ private slots:
         QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(FichierTriListRR()->isEnabled(), idleAtShortcut);
         QCOMPARE(rech(), idleAtShortcut ? QStringList({u"ccc"_s, u"a"_s}) : QStringList({u"a"_s, u"ccc"_s}));
+        w->hide();
+    }
+
+    // Fichier › Enregistrer sous… goes with the save button: disabled while a big file is
+    // worked out, so that Ctrl+S does nothing with an old text, and enabled as soon as its
+    // conversion is shown, while the rest of the text still goes in; Ctrl+S then saves the
+    // whole conversion, never the part already in the text area.
+    void saveItemWaitsForTheConversionOnly() {
+        regler(u"WindowsANSI"_s, u"UTF8"_s, false, {});
+        QTemporaryDir dir;
+        QByteArray bytes;
+        for (int i = 0; i < 300000; ++i) bytes += "ligne " + QByteArray::number(i) + " cr\xe8me br\xfbl\xe9" "e\r\n";
+        const QString in = dir.filePath(u"long.txt"_s), out = dir.filePath(u"out.txt"_s);
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Plat::queueFileAnswer(out);
+        w->ActOuvrF(in);
+        QVERIFY(w->SauvFichAttend());
+        QVERIFY(!FichierSauvFich()->isEnabled());
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!FichierSauvFich()->isEnabled());
+        QVERIFY(FichierOuvrFich()->isEnabled());
+        QVERIFY(!QFile::exists(out));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!w->SauvFichAttend(), 60000);
+        QVERIFY(w->ApercuEnCours());  // the text still goes in
+        QVERIFY(FichierSauvFich()->isEnabled());
+        QVERIFY(w->PushButtSauvFich->isEnabled());
+        QVERIFY(w->TextAreaFich->document()->characterCount() < bytes.size());
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Plat::dialogRecords().size(), 1);
+        QCOMPARE(Plat::dialogRecords()[0].kind, Plat::DialogKind::Save);
+        QFile saved(out);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == QString::fromLatin1(bytes).toUtf8());
+
+        // A settings change holds both again until its conversion is shown.
+        w->PopupEoF->setCurrentIndex(1);  // LF
+        QVERIFY(!FichierSauvFich()->isEnabled());
+        QVERIFY(!w->PushButtSauvFich->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->SauvFichAttend(), 60000);
+        QVERIFY(FichierSauvFich()->isEnabled());
+        QVERIFY(w->PushButtSauvFich->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
         w->hide();
     }
 
