@@ -155,6 +155,7 @@ private slots:
     void readFailure();
     void invalidText_data();
     void invalidText();
+    void continueConvertsOnce();
     void stopRequest_data();
     void stopRequest();
     void closeQuestionOutlivesBatch();
@@ -423,6 +424,34 @@ void TestBatch::invalidText() {
         QCOMPARE(lire(bad2), QByteArray("c\x8d" "d"));
     }
     verifierRepos();
+}
+
+// "Continuer" goes on over the rest of the queue without converting again a file the batch
+// already converted: here a.txt, queued again through a link after the failing file. Its
+// replacement is a new file (a new inode), which must count as handled too.
+void TestBatch::continueConvertsOnce() {
+    const QString a = fichier(QStringLiteral("a.txt"), QByteArray("cr\xe8me"));
+    const QString bad = fichier(QStringLiteral("b.txt"), QByteArray("a\x81z"));
+    const QString lien = dir->filePath(QStringLiteral("lien.txt"));
+    QVERIFY(QFile::link(a, lien));
+    Plat::queueDialogAnswer(1);  // "Continuer"
+    deposer({a, bad, lien});
+    attendreFin();
+
+    const QList<Plat::DialogRecord> d = messages();
+    QCOMPARE(d.size(), 1);
+    QVERIFY(dit(d[0], Localisation::Txt_ErreurEncodFich(), QStringLiteral("b.txt")));
+    QCOMPARE(lire(a), QByteArray("cr\xc3\xa8me"));
+    QCOMPARE(lire(bad), QByteArray("a\x81z"));
+    QVERIFY(QFileInfo(lien).isSymLink());
+    QCOMPARE(sons(), attendus({QStringLiteral("Bop")}));
+    verifierRepos();
+
+    // A new batch starts with nothing handled.
+    reglages(QStringLiteral("UTF8"), QStringLiteral("WindowsANSI"));
+    deposer({a});
+    attendreFin();
+    QCOMPARE(lire(a), QByteArray("cr\xe8me"));
 }
 
 // A stop seen after the second file is read leaves it alone; seen after it is done, only
