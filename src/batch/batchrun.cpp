@@ -135,11 +135,12 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     if (stop_) return Issue::Stopped;
 
     const Engine::Outcome o =
-        stream ? Engine::ConvertStream(in, path, th, job_.force, dates, nullptr, &group_, i)
+        stream ? Engine::ConvertStream(in, path, th, job_.force, dates, nullptr, &group_, i, Engine::kStreamPiece, &stop_)
                : Engine::ConvertWhole(text, n, path, th, job_.force, dates, nullptr, &group_, i);
     switch (o) {
         case Engine::Outcome::Written: waiting_.emplace_back(i, id); return Issue::Done;
         case Engine::Outcome::Untouched: return Issue::Done;
+        case Engine::Outcome::Stopped: return Issue::Stopped;
         case Engine::Outcome::ReadFailed: return Issue::ReadFailed;
         case Engine::Outcome::EncodingFailed: return Issue::EncodingFailed;
         case Engine::Outcome::WriteFailed: break;
