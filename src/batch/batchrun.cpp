@@ -92,8 +92,9 @@ private:
         if (failed < 0) failed = 0;
         // The files after the one that failed were not converted and stay queued: a later
         // run ("Continuer") must still convert them.
-        for (const auto& [tag, id] : waiting_)
-            if (!ok && tag > failed) seen_.erase(id);
+        if (!ok)
+            for (const auto& [tag, id] : waiting_)
+                if (tag > failed) seen_.erase(id);
         waiting_.clear();
         if (ok) return true;
         report(Issue::WriteFailed, failed);
@@ -135,7 +136,8 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     if (stop_) return Issue::Stopped;
 
     const Engine::Outcome o =
-        stream ? Engine::ConvertStream(in, path, th, job_.force, dates, nullptr, &group_, i, Engine::kStreamPiece, &stop_)
+        stream ? Engine::ConvertStream(in, path, th, job_.force, dates, nullptr, &group_, i, Engine::kStreamPiece,
+                                       &stop_)
                : Engine::ConvertWhole(text, n, path, th, job_.force, dates, nullptr, &group_, i);
     switch (o) {
         case Engine::Outcome::Written: waiting_.emplace_back(i, id); return Issue::Done;

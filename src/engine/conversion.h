@@ -219,9 +219,9 @@ Outcome ConvertStream(SourceFile& in, const QString& target, const InterfaceTh& 
                       qsizetype tag = 0, qsizetype pieceBytes = kStreamPiece,
                       const std::atomic<bool>* stop = nullptr);
 
-// Test seam: called on the converting thread after each piece of a file converted in pieces,
-// with the number of pieces done so far, just before the stop is looked at. Set it only while
-// nothing is converted.
+// Test seam: called on the converting thread each time a piece of a file converted in pieces
+// has been read, with the number read so far (both passes of a file looked through first),
+// just before the stop is looked at. Set it only while nothing is converted.
 void setPieceHook(std::function<void(qint64)> hook);
 
 }  // namespace Engine
