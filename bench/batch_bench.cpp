@@ -8,7 +8,12 @@
 //                               (read, write a temporary file, its mode and date, flush
 //                               a thousand such files to the disk at once, rename each
 //                               over its file), for comparison
-// Each timed mode prints "<mode> <files> <seconds>".
+//   batch_bench bigfile FILE MB makes one file of MB megabytes of that text
+//   batch_bench stop FILE [S]   starts converting FILE to UTF-8 with the worker's code, asks
+//                               it to stop after S seconds (1 by default), as "Arrêter" does,
+//                               and prints "stop <MB> <seconds from the request to the end of
+//                               the run>"; the file must be left as it was
+// Each other timed mode prints "<mode> <files> <seconds>".
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +27,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "batch/batchrun.h"
@@ -35,10 +41,11 @@ QStringList fichiers(const QString& dir) {
     return out;
 }
 
+// Latin text with the bytes that differ between windows-1252 and Latin-1 (0x80-0x9F).
+const QByteArray ligne("Caf\xe9 cr\xe8me br\xfbl\xe9" "e, \x9c" "uvre \x80 12,50 \x96 na\xefve fa\xe7" "ade \x85\r\n");
+
 int gen(const QString& dir, int count) {
     QDir().mkpath(dir);
-    // Latin text with the bytes that differ between windows-1252 and Latin-1 (0x80-0x9F).
-    const QByteArray ligne("Caf\xe9 cr\xe8me br\xfbl\xe9" "e, \x9c" "uvre \x80 12,50 \x96 na\xefve fa\xe7" "ade \x85\r\n");
     QByteArray corps;
     while (corps.size() + ligne.size() <= 4096) corps += ligne;
     corps += QByteArray(4096 - corps.size(), 'x');
@@ -49,7 +56,18 @@ int gen(const QString& dir, int count) {
     return 0;
 }
 
-double batch(const QStringList& files) {
+int bigFile(const QString& path, int megabytes) {
+    QByteArray mega;
+    while (mega.size() < (1 << 20)) mega += ligne;
+    mega.truncate(1 << 20);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    for (int i = 0; i < megabytes; ++i)
+        if (f.write(mega) != mega.size()) return 1;
+    return 0;
+}
+
+Batch::Job job(const QStringList& files) {
     Batch::Job job;
     job.th.ThEncodSrc = TextEncoding::byName(u"WindowsANSI");
     job.th.ThEncodDest = TextEncoding::byName(u"UTF8");
@@ -58,6 +76,11 @@ double batch(const QStringList& files) {
     job.th.ThLBoxRech = {QStringLiteral("WindowsANSI")};
     job.th.ThLBoxRepl = {QStringLiteral("UTF8")};
     job.queue = files;
+    return job;
+}
+
+double batch(const QStringList& files) {
+    const Batch::Job job = ::job(files);
     std::atomic<bool> stop{false};
     QElapsedTimer t;
     t.start();
@@ -140,15 +163,50 @@ double plancher(const QStringList& files) {
     return t.nsecsElapsed() / 1e9;
 }
 
+// The time a stop takes to be honoured while a big file is being converted: from the request
+// to the end of the run, the new file dropped and the file as it was.
+int stopTime(const QString& path, double after) {
+    struct stat before {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &before) != 0) return 1;
+    const Batch::Job job = ::job({path});
+    std::atomic<bool> stop{false};
+    QElapsedTimer t;
+    qint64 asked = -1;
+    Batch::Result r;
+    std::thread worker([&] { r = Batch::Run(job, stop); });
+    t.start();
+    std::this_thread::sleep_for(std::chrono::duration<double>(after));
+    asked = t.nsecsElapsed();
+    stop = true;
+    worker.join();
+    const double s = (t.nsecsElapsed() - asked) / 1e9;
+    struct stat now {};
+    const bool same = ::stat(name.constData(), &now) == 0 && now.st_ino == before.st_ino &&
+                      now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                      now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    if (!same || !r.alert.isEmpty()) {
+        std::fprintf(stderr, "the file was %s\n", same ? "reported" : "changed (the stop came after its end?)");
+        return 1;
+    }
+    std::printf("stop %lld %.3f\n", static_cast<long long>(before.st_size >> 20), s);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() == 4 && a[1] == QLatin1String("gen")) return gen(a[2], a[3].toInt());
+    if (a.size() == 4 && a[1] == QLatin1String("bigfile")) return bigFile(a[2], a[3].toInt());
+    if ((a.size() == 3 || a.size() == 4) && a[1] == QLatin1String("stop"))
+        return stopTime(a[2], a.size() == 4 ? a[3].toDouble() : 1.0);
     const QString mode = a.value(1);
     if (a.size() != 3 || (mode != u"batch" && mode != u"plain" && mode != u"floor")) {
-        std::fprintf(stderr, "usage: batch_bench gen DIR COUNT | batch DIR | plain DIR | floor DIR\n");
+        std::fprintf(stderr,
+                     "usage: batch_bench gen DIR COUNT | batch DIR | plain DIR | floor DIR | bigfile FILE MB |"
+                     " stop FILE [SECONDS]\n");
         return 2;
     }
     const QStringList files = fichiers(a[2]);

@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
         case Engine::Outcome::Untouched: std::printf("untouched\n"); return 0;
         case Engine::Outcome::ReadFailed: return fail(Localisation::Txt_ErreurLectFich());
         case Engine::Outcome::EncodingFailed: return fail(Localisation::Txt_ErreurEncodFich());
+        case Engine::Outcome::Stopped: return fail(Localisation::Txt_Process_annule());  // no stop is asked here
         case Engine::Outcome::WriteFailed: break;
     }
     const QString detail =

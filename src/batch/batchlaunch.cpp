@@ -15,11 +15,14 @@
 #include "platform/seams.h"
 
 #include <csignal>
+#include <memory>
 
 // What the main thread hands to the worker when it starts it. Written only while the
 // thread is not running; the worker reads it and hands its result back by a queued call.
 struct WinMain::BatchEtat {
     Batch::Job job;
+    // What the batch has handled, kept across its runs ("Continuer"); made afresh for each batch.
+    std::unique_ptr<Batch::Memory> memoire;
 };
 
 namespace {
@@ -94,6 +97,7 @@ void WinMain::L_ThreadEncod() {
         AffApercu(QString());
         StTextEcrire(Localisation::Txt_Attente());
         ThreadEncod->wait();
+        if (BatchEtat_) BatchEtat_->memoire.reset();  // a new batch: no file handled yet
         ProgWheelEnc->setVisible(true);
         PrepListeRR(n, true, false);
         if (Fncts::ArretUrg) {
@@ -121,6 +125,7 @@ void WinMain::DemarreThreadEncod() {
             t->wait();
         });
     }
+    if (!BatchEtat_->memoire) BatchEtat_->memoire = std::make_unique<Batch::Memory>();
     Batch::Job& job = BatchEtat_->job;
     job.th = static_cast<const InterfaceTh&>(*this);
     job.queue = FichsDD;
@@ -138,7 +143,7 @@ void WinMain::ThreadEncod_Run() {
     try {
         const std::shared_ptr<BatchEtat> etat = BatchEtat_;
         QThread::msleep(10);
-        r = Batch::Run(etat->job, Fncts::ArretUrg);
+        r = Batch::Run(etat->job, Fncts::ArretUrg, *etat->memoire);
     } catch (...) {
         // Batch::Run reports its own failures; this is the last guard so that the batch
         // always ends through the report.

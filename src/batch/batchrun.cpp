@@ -1,6 +1,8 @@
 #include "batch/batchrun.h"
 
 #include <QFileInfo>
+#include <utility>
+#include <vector>
 
 #include "app/localisation.h"
 #include "platform/filereplace.h"
@@ -24,7 +26,8 @@ enum class Issue { Done, Stopped, ReadFailed, WriteFailed, EncodingFailed };
 // the group holds, so that the files before a failure or a stop are all converted.
 class Walk {
 public:
-    Walk(const Job& job, std::atomic<bool>& stop) : job_(job), stop_(stop) {}
+    Walk(const Job& job, std::atomic<bool>& stop, Memory& memory)
+        : job_(job), stop_(stop), group_(memory.group), seen_(memory.seen) {}
 
     Result run() {
         const int n = int(job_.th.ThLBoxDrap.size()) - 1;
@@ -86,8 +89,15 @@ private:
             // failed names the first file not put in place; the group cancels the rest when
             // it goes, and the files already in place are not converted a second time.
         }
+        if (failed < 0) failed = 0;
+        // The files after the one that failed were not converted and stay queued: a later
+        // run ("Continuer") must still convert them.
+        if (!ok)
+            for (const auto& [tag, id] : waiting_)
+                if (tag > failed) seen_.erase(id);
+        waiting_.clear();
         if (ok) return true;
-        report(Issue::WriteFailed, failed >= 0 ? failed : 0);
+        report(Issue::WriteFailed, failed);
         return false;
     }
 
@@ -95,8 +105,11 @@ private:
 
     const Job& job_;
     std::atomic<bool>& stop_;
-    FileReplace::Group group_;
-    FileReplace::FileIds seen_;  // the files read so far
+    FileReplace::Group& group_;
+    FileReplace::FileIds& seen_;  // the files read so far in the batch
+    // The files handed to the group since it last put its files in place: their position
+    // in the queue and their identity as read.
+    std::vector<std::pair<qsizetype, FileReplace::FileId>> waiting_;
     Result r_;
 };
 
@@ -107,8 +120,9 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     Engine::SourceFile in;
     reading = true;
     if (in.open(path, dates)) return Issue::ReadFailed;
-    // The same file again (queued twice, or through a link, or already replaced by this run's
-    // conversion of it): converted once, this entry counts as handled.
+    // The same file again (queued twice, or through a link, or already replaced by this
+    // batch's conversion of it, in this run or before a "Continuer"): converted once, this
+    // entry counts as handled.
     const FileReplace::FileId id{dates.device, dates.inode};
     if (group_.made(id) || !seen_.insert(id).second) return Issue::Done;
     // No rule applies to a big file: it goes from the file to its replacement piece by piece,
@@ -122,11 +136,13 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     if (stop_) return Issue::Stopped;
 
     const Engine::Outcome o =
-        stream ? Engine::ConvertStream(in, path, th, job_.force, dates, nullptr, &group_, i)
+        stream ? Engine::ConvertStream(in, path, th, job_.force, dates, nullptr, &group_, i, Engine::kStreamPiece,
+                                       &stop_)
                : Engine::ConvertWhole(text, n, path, th, job_.force, dates, nullptr, &group_, i);
     switch (o) {
-        case Engine::Outcome::Written:
+        case Engine::Outcome::Written: waiting_.emplace_back(i, id); return Issue::Done;
         case Engine::Outcome::Untouched: return Issue::Done;
+        case Engine::Outcome::Stopped: return Issue::Stopped;
         case Engine::Outcome::ReadFailed: return Issue::ReadFailed;
         case Engine::Outcome::EncodingFailed: return Issue::EncodingFailed;
         case Engine::Outcome::WriteFailed: break;
@@ -136,7 +152,12 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
 
 }  // namespace
 
-Result Run(const Job& job, std::atomic<bool>& stop) { return Walk(job, stop).run(); }
+Result Run(const Job& job, std::atomic<bool>& stop, Memory& memory) { return Walk(job, stop, memory).run(); }
+
+Result Run(const Job& job, std::atomic<bool>& stop) {
+    Memory memory;
+    return Run(job, stop, memory);
+}
 
 void setTestHook(std::function<void(Point, qsizetype)> hook) { testHook() = std::move(hook); }
 

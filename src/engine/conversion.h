@@ -15,6 +15,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 #include <sys/types.h>
 #include <time.h>
 
@@ -189,7 +192,8 @@ bool SauvFichier(const QString& path, const QString& text, const TextEncoding& d
 // "left untouched" rule (same encoding and the same text, or an empty file), an empty result
 // never written, the strict write.
 
-enum class Outcome { Written, Untouched, ReadFailed, EncodingFailed, WriteFailed };
+// Stopped: a stop was asked for while a file was converted in pieces; it is left as it was.
+enum class Outcome { Written, Untouched, ReadFailed, EncodingFailed, WriteFailed, Stopped };
 
 // The text read whole: rules apply. n is the last rule row. A text too big for memory is a
 // read failure (nothing is written). The group and tag are used as by SauvFichier; why tells
@@ -208,8 +212,16 @@ constexpr qsizetype kStreamPiece = qsizetype(1) << 20;
 // same bytes and the same failure report as ConvertWhole of the whole file, with about
 // pieceBytes of the file in memory at a time (a test makes it small to put piece borders
 // everywhere). A file that may be left untouched is first looked through without writing.
+// stop, when given, is looked at between two pieces: once it is set the conversion ends with
+// Stopped, the new file dropped and the target left as it was, however big the file.
 Outcome ConvertStream(SourceFile& in, const QString& target, const InterfaceTh& th, bool force,
                       const FileDates& dates, WriteFailure* why = nullptr, FileReplace::Group* group = nullptr,
-                      qsizetype tag = 0, qsizetype pieceBytes = kStreamPiece);
+                      qsizetype tag = 0, qsizetype pieceBytes = kStreamPiece,
+                      const std::atomic<bool>* stop = nullptr);
+
+// Test seam: called on the converting thread each time a piece of a file converted in pieces
+// has been read, with the number read so far (both passes of a file looked through first),
+// just before the stop is looked at. Set it only while nothing is converted.
+void setPieceHook(std::function<void(qint64)> hook);
 
 }  // namespace Engine

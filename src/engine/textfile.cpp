@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -30,7 +31,22 @@ QDateTime fromStatx(const statx_timestamp& t) {
 
 std::atomic<qsizetype> wholeTextLimit{0};
 
+std::function<void(qint64)>& pieceHook() {
+    static std::function<void(qint64)> hook;
+    return hook;
+}
+
+// Between two pieces of a file converted in pieces: the test seam, then whether a stop was
+// asked for. A stop need not wait for the rest of a file of many gigabytes.
+bool stopAsked(const std::atomic<bool>* stop, qint64& pieces) {
+    ++pieces;
+    if (pieceHook()) pieceHook()(pieces);
+    return stop && *stop;
+}
+
 }  // namespace
+
+void setPieceHook(std::function<void(qint64)> hook) { pieceHook() = std::move(hook); }
 
 void setWholeTextLimit(qsizetype bytes) { wholeTextLimit = bytes; }
 
@@ -350,11 +366,13 @@ Outcome emptyResult(WriteFailure* why) {
 // byte is valid and no line ending changes, EncodingFailed at the first invalid byte when
 // not forced, ReadFailed; Written when it is to be written (something changes, or an invalid
 // byte is forced through).
-Outcome lookThrough(SourceFile& in, const InterfaceTh& th, bool force, qsizetype pieceBytes) {
+Outcome lookThrough(SourceFile& in, const InterfaceTh& th, bool force, qsizetype pieceBytes,
+                    const std::atomic<bool>* stop, qint64& count) {
     Pieces pieces(in, th.ThEncodSrc, pieceBytes);
     QString piece, converted;
     bool ok = true;
     while (pieces.next(piece, ok)) {
+        if (stopAsked(stop, count)) return Outcome::Stopped;
         if (!ok) {
             if (in.changedSize()) return Outcome::ReadFailed;
             return force ? Outcome::Written : Outcome::EncodingFailed;
@@ -399,16 +417,17 @@ Outcome ConvertWhole(EncText& read, int n, const QString& target, const Interfac
 
 Outcome ConvertStream(SourceFile& in, const QString& target, const InterfaceTh& th, bool force,
                       const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag,
-                      qsizetype pieceBytes) {
+                      qsizetype pieceBytes, const std::atomic<bool>* stop) {
     if (why) *why = WriteFailure();
     const TextEncoding& src = th.ThEncodSrc;
     const TextEncoding& dest = th.ThEncodDest;
     if (!src.hasConverter()) return withoutConverter(in.size() == 0, force);
+    qint64 count = 0;  // pieces read, both passes together
     try {
         if (in.size() == 0 || th.ThDrapMemeEncod) {
             // Most such files stay as they are: they are looked through before anything is
             // written, and written (from their start again) only when they are to change.
-            const Outcome o = lookThrough(in, th, force, pieceBytes);
+            const Outcome o = lookThrough(in, th, force, pieceBytes, stop, count);
             if (o != Outcome::Written) return o;
             if (!in.rewind()) return Outcome::ReadFailed;
         }
@@ -440,6 +459,8 @@ Outcome ConvertStream(SourceFile& in, const QString& target, const InterfaceTh& 
         bool ok = true;
         Pieces pieces(in, src, pieceBytes);
         while (pieces.next(piece, ok)) {
+            // Stopped: f goes unwritten, and with it the new file.
+            if (stopAsked(stop, count)) return Outcome::Stopped;
             valid = valid && ok;
             // Whole, the text is tested before anything is written: an invalid byte refuses
             // the file unless forced, whatever came before it.

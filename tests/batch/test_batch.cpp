@@ -155,8 +155,10 @@ private slots:
     void readFailure();
     void invalidText_data();
     void invalidText();
+    void continueConvertsOnce();
     void stopRequest_data();
     void stopRequest();
+    void stopInsideBigFile();
     void closeQuestionOutlivesBatch();
     void writeFailure_data();
     void writeFailure();
@@ -205,6 +207,7 @@ void TestBatch::cleanup() {
     // A failed test may leave a batch behind: let it end before the next one.
     QTRY_VERIFY_WITH_TIMEOUT(!w->EncodEnCours, 60000);
     Batch::setTestHook({});
+    Engine::setPieceHook({});
     delete dir;
     dir = nullptr;
 }
@@ -425,6 +428,34 @@ void TestBatch::invalidText() {
     verifierRepos();
 }
 
+// "Continuer" goes on over the rest of the queue without converting again a file the batch
+// already converted: here a.txt, queued again through a link after the failing file. Its
+// replacement is a new file (a new inode), which must count as handled too.
+void TestBatch::continueConvertsOnce() {
+    const QString a = fichier(QStringLiteral("a.txt"), QByteArray("cr\xe8me"));
+    const QString bad = fichier(QStringLiteral("b.txt"), QByteArray("a\x81z"));
+    const QString lien = dir->filePath(QStringLiteral("lien.txt"));
+    QVERIFY(QFile::link(a, lien));
+    Plat::queueDialogAnswer(1);  // "Continuer"
+    deposer({a, bad, lien});
+    attendreFin();
+
+    const QList<Plat::DialogRecord> d = messages();
+    QCOMPARE(d.size(), 1);
+    QVERIFY(dit(d[0], Localisation::Txt_ErreurEncodFich(), QStringLiteral("b.txt")));
+    QCOMPARE(lire(a), QByteArray("cr\xc3\xa8me"));
+    QCOMPARE(lire(bad), QByteArray("a\x81z"));
+    QVERIFY(QFileInfo(lien).isSymLink());
+    QCOMPARE(sons(), attendus({QStringLiteral("Bop")}));
+    verifierRepos();
+
+    // A new batch starts with nothing handled.
+    reglages(QStringLiteral("UTF8"), QStringLiteral("WindowsANSI"));
+    deposer({a});
+    attendreFin();
+    QCOMPARE(lire(a), QByteArray("cr\xe8me"));
+}
+
 // A stop seen after the second file is read leaves it alone; seen after it is done, only
 // the third file is left.
 void TestBatch::stopRequest_data() {
@@ -475,6 +506,44 @@ void TestBatch::stopRequest() {
     QCOMPARE(lire(files[1]), point == int(Batch::Point::Done) ? kUtf8 : kAnsi);
     QCOMPARE(lire(files[2]), kAnsi);
     QCOMPARE(sons(), attendus({QStringLiteral("Zoum")}));  // "Ok" plays nothing more
+    verifierRepos();
+}
+
+// "Arrêter" while a big file is converted in pieces is seen at the next piece, not at the end
+// of the file: that file stays as it was, the one before it is converted, and the report is
+// the stop's.
+void TestBatch::stopInsideBigFile() {
+    QByteArray gros;
+    while (gros.size() < (6 << 20)) gros += kAnsi;
+    const QStringList files{fichier(QStringLiteral("1.txt"), kAnsi), fichier(QStringLiteral("2.txt"), gros),
+                            fichier(QStringLiteral("3.txt"), kAnsi)};
+    QSemaphore atteint, suite;
+    std::atomic<qint64> dernier{0};
+    Engine::setPieceHook([&](qint64 k) {
+        dernier = k;
+        if (k != 2) return;
+        atteint.release();
+        suite.tryAcquire(1, 30000);
+    });
+    deposer(files);
+    QTRY_VERIFY_WITH_TIMEOUT(atteint.available() > 0, 30000);
+    QCOMPARE(w->PushButtSauvFich->text(), Localisation::Btn_Arreter());
+    QTest::mouseClick(w->PushButtSauvFich, Qt::LeftButton);
+    suite.release();
+    Plat::queueDialogAnswer(1);  // "Ok" to the notice
+    attendreFin();
+    Engine::setPieceHook({});
+
+    QCOMPARE(dernier.load(), 2);  // no piece read after the stop
+    const QList<Plat::DialogRecord> d = messages();
+    QCOMPARE(d.size(), 1);
+    QVERIFY(dit(d[0], Localisation::Txt_Process_annule()));
+    QCOMPARE(lire(files[0]), kUtf8);
+    QVERIFY(lire(files[1]) == gros);
+    QCOMPARE(dateModif(files[1]), kAncienne);
+    QCOMPARE(lire(files[2]), kAnsi);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+    QCOMPARE(sons(), attendus({QStringLiteral("Zoum")}));
     verifierRepos();
 }
 

@@ -266,7 +266,8 @@ void TestBatchRun::sameFileOnce() {
 
 // Files are put in place a group at a time. One that cannot be (its name became a folder
 // after it was written) is reported; those before it are converted, it and those after it
-// are left as they were and stay queued, and no temporary file is left behind.
+// are left as they were and stay queued, and no temporary file is left behind. A run after
+// "Continuer" converts those left, and not again those converted.
 void TestBatchRun::failureWhenPuttingInPlace() {
     QTemporaryDir dir;
     QStringList queue;
@@ -284,7 +285,8 @@ void TestBatchRun::failureWhenPuttingInPlace() {
     job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
     job.queue = queue;
     std::atomic<bool> stop{false};
-    const Batch::Result r = Batch::Run(job, stop);
+    Batch::Memory memory;
+    const Batch::Result r = Batch::Run(job, stop, memory);
     Batch::setTestHook({});
     QCOMPARE(r.alert, (QStringList{Localisation::Txt_ErreurEcritFich(), QStringLiteral("2.txt")}));
     QCOMPARE(r.handled, 2);
@@ -295,6 +297,12 @@ void TestBatchRun::failureWhenPuttingInPlace() {
     QCOMPARE(lire(queue[3]), QByteArray("\xe9t\xe9"));
     QCOMPARE(dateModif(queue[3]), kAncienne);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"1.txt", "3.txt", "4.txt"}));
+
+    stop = false;
+    job.queue = queue.mid(2) << queue[0];
+    const Batch::Result suite = Batch::Run(job, stop, memory);
+    QVERIFY(suite.alert.isEmpty());
+    for (const int i : {0, 2, 3}) QCOMPARE(lire(queue[i]), QByteArray("\xc3\xa9t\xc3\xa9"));
 }
 
 // A file changed by someone else after it was read is not replaced: the files before it are

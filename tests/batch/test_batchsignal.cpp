@@ -1,8 +1,10 @@
 // SIGTERM and SIGINT during a batch in the real window: the worker stops as with "Arrêter",
-// the files it holds are put in place first, and the program quits without a report. A test
+// at the next piece of a big file, the files it holds are put in place first, and the
+// program quits without a report. A test
 // executable of its own, since the program's quit ends every event loop of the process.
 
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,7 +16,7 @@
 #include <unistd.h>
 
 #include "app/fncts.h"
-#include "batch/batchrun.h"
+#include "engine/conversion.h"
 #include "mainwindow/winmain.h"
 #include "testmain.h"
 #include "testwindow.h"
@@ -65,27 +67,33 @@ private slots:
         w->PopupEncodDest->setCurrentIndex(w->PopupEncodDest->findText(QStringLiteral("UTF8")));
 
         QTemporaryDir dir;
+        QByteArray gros;
+        while (gros.size() < (6 << 20)) gros += kAnsi;
         QStringList files;
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 1; i <= 4; ++i) {
             files << dir.filePath(QStringLiteral("%1.txt").arg(i));
             QFile f(files.last());
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(kAnsi) == kAnsi.size());
+            const QByteArray& bytes = i == 3 ? gros : kAnsi;
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
         }
-        // The signal comes while the second file waits in the group, not yet in place.
-        Batch::setTestHook([](Batch::Point p, qsizetype i) {
-            if (p == Batch::Point::Done && i == 1) ::raise(SIGTERM);
+        // The signal comes while the third file, a big one, is converted in pieces, and the
+        // first two wait in the group, not yet in place.
+        Engine::setPieceHook([](qint64 k) {
+            if (k == 2) ::raise(SIGTERM);
         });
         w->CanvasMultiDD_DropObject(files);
         QEventLoop loop;
         QTimer::singleShot(30000, &loop, [&loop] { loop.exit(99); });
         QCOMPARE(loop.exec(), 128 + SIGTERM);  // the program quit, with the status the signal gives
-        Batch::setTestHook({});
+        Engine::setPieceHook({});
 
         QVERIFY(!w->ThreadEncod->isRunning() || w->ThreadEncod->wait(10000));
         QVERIFY(Fncts::ArretUrg);
         QCOMPARE(lire(files[0]), kUtf8);
         QCOMPARE(lire(files[1]), kUtf8);
-        QCOMPARE(lire(files[2]), kAnsi);
+        QVERIFY(lire(files[2]) == gros);
+        QCOMPARE(lire(files[3]), kAnsi);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
         QVERIFY(Plat::dialogRecords().isEmpty());  // no report of a stopped batch
         // No worker runs any more: the signals end the program as they always did.
         QVERIFY(endsBy(SIGTERM));

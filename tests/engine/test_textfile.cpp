@@ -340,6 +340,48 @@ private slots:
         QCOMPARE(QDir(dir_.path()).entryList({"refused*"}, QDir::Files), QStringList{"refused.txt"});
     }
 
+    // A stop asked for while a file is converted in pieces is seen at the next piece: the
+    // conversion goes no further, the new file is dropped and the target stays as it was,
+    // in the pass that only looks a file through as in the pass that writes.
+    void streamStop_data() {
+        QTest::addColumn<bool>("sameEncoding");  // looked through first; its endings change
+        QTest::addColumn<int>("at");             // the piece after which the stop comes
+        QTest::newRow("writing, first piece") << false << 1;
+        QTest::newRow("writing, later piece") << false << 5;
+        QTest::newRow("looking through") << true << 1;
+        QTest::newRow("writing after looking through") << true << 3;
+    }
+
+    void streamStop() {
+        QFETCH(bool, sameEncoding);
+        QFETCH(int, at);
+        QTemporaryDir own;
+        const QString file = own.filePath("big.txt");
+        QByteArray old;
+        while (old.size() < 64 * 1024) old += "caf\xe9 cr\xe8me\r\n";
+        QVERIFY(writeBytes(file, old));
+        InterfaceTh th;
+        th.ThEncodSrc = TextEncoding::byName(u"WindowsANSI");
+        th.ThEncodDest = sameEncoding ? th.ThEncodSrc : TextEncoding::utf8();
+        th.ThDrapMemeEncod = sameEncoding;
+        if (sameEncoding) th.ThPopEoF = QStringLiteral("\n");
+        std::atomic<bool> stop{false};
+        qint64 seen = 0;
+        Engine::setPieceHook([&](qint64 k) {
+            seen = k;
+            if (k == at) stop = true;
+        });
+        Engine::SourceFile in;
+        Engine::FileDates dates;
+        QVERIFY(!in.open(file, dates));
+        const Engine::Outcome o = Engine::ConvertStream(in, file, th, false, dates, nullptr, nullptr, 0, 4096, &stop);
+        Engine::setPieceHook({});
+        QCOMPARE(int(o), int(Engine::Outcome::Stopped));
+        QCOMPARE(seen, at);
+        QVERIFY(readBytes(file) == old);
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"big.txt"});
+    }
+
     // A file that another program grows or cuts while it is read is read no further than the
     // size it had when opened, and fails: whole or as a stream, nothing is written.
     void sizeChangedWhileRead_data() {
