@@ -467,8 +467,13 @@ public:
         bool be;
         const qsizetype head = first ? start(s, n, be) : (be = be_, 0);
         qsizetype cut = want - (want - head) % 2;
-        if (cut - 2 >= head && isHigh(unit(reinterpret_cast<const uchar*>(s) + cut - 2, be))) cut -= 2;
-        return cut > head ? cut : n;
+        auto p = reinterpret_cast<const uchar*>(s);
+        if (cut - 2 >= head && isHigh(unit(p + cut - 2, be))) cut -= 2;
+        if (cut > head) return cut;
+        // want falls inside the mark or the first character: the cut comes right after them.
+        qsizetype end = head + 2;
+        if (end + 2 <= n && isHigh(unit(p + head, be)) && isLow(unit(p + end, be))) end += 2;
+        return std::min(end, n);
     }
 
     qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }
@@ -582,7 +587,7 @@ public:
         bool be;
         const qsizetype head = first ? start(s, n, be) : 0;
         const qsizetype cut = want - (want - head) % 4;
-        return cut > head ? cut : n;
+        return cut > head ? cut : std::min(head + 4, n);  // else right after the mark and first character
     }
 
     qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }

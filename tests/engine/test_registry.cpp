@@ -344,11 +344,14 @@ private slots:
     }
 
     // A big text is read in pieces cut by pieceEnd, the later ones decoded by continuation():
-    // the pieces give the text and the validity of the whole, even for the smallest pieces.
+    // the pieces give the text and the validity of the whole, even for the smallest pieces,
+    // and no piece is longer than asked (but for a mark and the first character), whatever
+    // the bytes: half the texts hold no byte below 80, as double-byte text without ASCII.
     void piecesDecodeAsWhole_data() {
         QTest::addColumn<QString>("member");
         for (const char* m : {"UTF8", "UTF16", "UTF16LE", "UTF32", "UTF32LE", "ASCII", "MacArabic", "MacJapanese",
-                              "MacKorean", "DOSChineseSimplif", "WindowsKoreanJohab"})
+                              "MacKorean", "MacChineseSimp", "MacChineseTrad", "DOSChineseSimplif",
+                              "WindowsKoreanJohab"})
             QTest::newRow(m) << QString::fromLatin1(m);
     }
 
@@ -357,11 +360,15 @@ private slots:
         const TextEncoding e = TextEncoding::byName(member);
         QRandomGenerator rng(77);
         const uchar pool[] = {0x00, 0x41, 0x80, 0x81, 0xA0, 0xBF, 0xC3, 0xD8, 0xDC, 0xE4, 0xF0, 0x9F, 0xFE, 0xFF};
-        for (int round = 0; round < 2000; ++round) {
+        for (int round = 0; round < 4000; ++round) {
             QByteArray b;
-            const int len = rng.bounded(1, 24);
-            for (int i = 0; i < len; ++i) b.append(char(rng.bounded(3) ? pool[rng.bounded(int(sizeof pool))] : rng.bounded(256)));
-            const qsizetype want = rng.bounded(1, 6);
+            const bool high = round % 2;
+            const int len = rng.bounded(1, high ? 60 : 24);
+            for (int i = 0; i < len; ++i) {
+                const int byte = rng.bounded(3) ? pool[rng.bounded(int(sizeof pool))] : rng.bounded(256);
+                b.append(char(high ? byte | 0x80 : byte));
+            }
+            const qsizetype want = rng.bounded(1, high ? 12 : 6);
             bool wholeValid = false;
             const QString whole = e.decode(b, &wholeValid);
             const TextEncoding next = e.continuation(b);
@@ -371,6 +378,8 @@ private slots:
                 const TextEncoding& by = pos == 0 ? e : next;
                 const qsizetype n = by.pieceEnd(b, pos, want);
                 QVERIFY2(n > 0 && pos + n <= b.size(), b.toHex().constData());
+                QVERIFY2(n <= std::max<qsizetype>(want, pos == 0 ? 8 : 4),
+                         qPrintable(b.toHex() + " cut at " + QByteArray::number(pos + n)));
                 bool ok = true;
                 joined += by.decode(b.mid(pos, n), &ok);
                 valid = valid && ok;
