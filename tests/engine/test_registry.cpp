@@ -566,6 +566,43 @@ private slots:
         }
     }
 
+    // Text of two-byte characters between ASCII (Cyrillic, Greek, Hebrew...), which the UTF-8
+    // codec reads and writes sixteen units at a time: written as Qt writes it, read back as
+    // it was, and, with bytes damaged here and there (stray continuation bytes, lone or
+    // overlong leads, three- and four-byte sequences cut short, at every place in a block),
+    // read as its cleaning is, with the same verdict as the validity test.
+    void utf8TwoByteText() {
+        const TextEncoding e = TextEncoding::byName(u"UTF8");
+        const char16_t others[] = {0x80, 0xE9, 0x410, 0x44F, 0x5D0, 0x7FF, 0x800, 0x20AC};
+        const char* damage[] = {"80", "bf", "c0", "c1", "c2", "df", "e0a0", "ed", "f0", "f09f98", "f5", "ff", "d0d0"};
+        QRandomGenerator rng(4321);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int len = rng.bounded(0, 100);
+            const int ascii = rng.bounded(1, 8);  // one unit in ascii is ASCII
+            while (text.size() < len) {
+                if (rng.bounded(ascii) == 0) text += QChar(char16_t(rng.bounded(2) ? u' ' : u'a' + rng.bounded(26)));
+                else if (rng.bounded(40) == 0) text += rng.bounded(2) ? QStringLiteral("\U0001F600") : QString(QChar(others[7]));
+                else text += QChar(char16_t(rng.bounded(6) ? 0x430 + rng.bounded(32) : others[rng.bounded(7)]));
+            }
+            QByteArray bytes;
+            QVERIFY(e.encode(text, bytes));
+            QCOMPARE(bytes.toHex(), text.toUtf8().toHex());
+            bool valid = false;
+            QCOMPARE(e.decode(bytes, &valid), text);
+            QVERIFY(valid);
+            for (int k = rng.bounded(1, 4); k > 0 && !bytes.isEmpty(); --k) {
+                const QByteArray bad = QByteArray::fromHex(damage[rng.bounded(int(std::size(damage)))]);
+                const qsizetype at = rng.bounded(int(bytes.size()));
+                if (rng.bounded(2)) bytes.replace(at, bad.size(), bad);
+                else bytes.insert(at, bad);
+            }
+            const QString decoded = e.decode(bytes, &valid);
+            QVERIFY2(decoded == QString::fromUtf8(e.removeInvalid(bytes)), bytes.toHex().constData());
+            QVERIFY2(valid == e.isValidData(bytes), bytes.toHex().constData());
+        }
+    }
+
     void caseFolding() {
         QCOMPARE(TextEncoding::foldCase(U'A'), U'a');
         QCOMPARE(TextEncoding::foldCase(U'\u00C9'), U'\u00E9');
