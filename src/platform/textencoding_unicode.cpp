@@ -422,12 +422,13 @@ public:
         const qsizetype n = t.size();
         qsizetype i = 0;
 #if ORV_SSE2
-        // Sixteen units at a time. All ASCII: packed to bytes at once. A few others (Latin
-        // text, its accented letters between runs of ASCII): the sixteen are packed and stored
-        // all the same, those up to the first other unit kept, and that character written
-        // alone. Many others (Greek, Cyrillic, CJK): the sixteen one by one, without a branch
-        // when they all take one or two bytes (shuffled into place at once with SSSE3). A lone
-        // surrogate is left to the careful loop.
+        // Sixteen units at a time. All ASCII: packed to bytes at once. All of one or two bytes
+        // (Latin, Greek, Cyrillic text...), with SSSE3: shuffled into place at once. Otherwise,
+        // a few others (Latin text, its accented letters between runs of ASCII): the sixteen
+        // are packed and stored all the same, those up to the first other unit kept, and that
+        // character written alone. Many others (Greek, Cyrillic, CJK): the sixteen one by one,
+        // without a branch when they all take one or two bytes. A lone surrogate is left to
+        // the careful loop.
         constexpr int kRoom = 1024;
         // The most one block of 16 units can write: fifteen three-byte characters, then a
         // surrogate pair that starts on the last unit and ends past the block.
@@ -453,6 +454,16 @@ public:
                     i += 16;
                     continue;
                 }
+                const __m128i wide = _mm_set1_epi16(short(0xF800));
+                const bool below800 =
+                    _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), wide), zero)) == 0xFFFF;
+#if ORV_SSSE3
+                if (ssse3 && below800) {
+                    used += putBelow800(a, b, ~other & 0xFFFF, o + used);
+                    i += 16;
+                    continue;
+                }
+#endif
                 if (!manyOthers(other)) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + used), _mm_packus_epi16(a, b));
                     const int run = __builtin_ctz(other);
@@ -467,15 +478,7 @@ public:
                     continue;
                 }
                 const qsizetype stop = i + 16;
-                const __m128i wide = _mm_set1_epi16(short(0xF800));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), wide), zero)) == 0xFFFF) {
-#if ORV_SSSE3
-                    if (ssse3) {
-                        used += putBelow800(a, b, ~other & 0xFFFF, o + used);
-                        i = stop;
-                        continue;
-                    }
-#endif
+                if (below800) {
                     for (; i < stop; ++i) {
                         const unsigned u = p[i];
                         const bool two = u >= 0x80;
@@ -593,6 +596,20 @@ public:
         qsizetype k = 0;
         bool ok = n % 2 == 0;
         for (; i + 1 < n; i += 2) {
+#if ORV_SSE2 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+            // Eight units without a surrogate among them are taken at once (swapped from
+            // big-endian); a surrogate is left to the loop.
+            const __m128i surrogate = _mm_set1_epi16(short(0xD800)), top5 = _mm_set1_epi16(short(0xF800));
+            while (n - i >= 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                if (be) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, top5), surrogate))) break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), v);
+                k += 8;
+                i += 16;
+            }
+            if (i + 1 >= n) break;
+#endif
             const char16_t u = unit(p + i, be);
             if (u >= 0xD800 && u < 0xE000) {
                 if (isHigh(u) && i + 3 < n && isLow(unit(p + i + 2, be))) {
