@@ -233,6 +233,18 @@ ORV_TARGET_SSSE3 bool decodeUtf8Ssse3(const uchar* p, qsizetype n, char16_t* o, 
                 q += 16;
                 continue;
             }
+            // At most two bytes that are not ASCII (Latin text: an accented letter now and then):
+            // that character alone, then sixteen more from just after it.
+            const unsigned rest = mask & (mask - 1);
+            if (!(rest & (rest - 1))) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, z));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, z));
+                const int k = __builtin_ctz(mask);
+                p += k;
+                q += k;
+                decodeOther(p, end, q, ok);
+                continue;
+            }
             // Signed bytes: continuation bytes 80-BF are below C0, the leads C2-DF between C1 and E0.
             const __m128i cont = _mm_cmplt_epi8(v, _mm_set1_epi8(char(0xC0)));
             const __m128i lead =

@@ -566,8 +566,8 @@ private slots:
         }
     }
 
-    // Text of two-byte characters between ASCII (Cyrillic, Greek, Hebrew...), which the UTF-8
-    // codec reads and writes sixteen units at a time: written as Qt writes it, read back as
+    // Text of two-byte characters between ASCII (Cyrillic, Greek, Hebrew...; Latin), which the
+    // UTF-8 codec reads and writes sixteen units at a time: written as Qt writes it, read back as
     // it was, and, with bytes damaged here and there (stray continuation bytes, lone or
     // overlong leads, three- and four-byte sequences cut short, at every place in a block),
     // read as its cleaning is, with the same verdict as the validity test.
@@ -580,8 +580,10 @@ private slots:
             QString text;
             const int len = rng.bounded(0, 100);
             const int ascii = rng.bounded(1, 8);  // one unit in ascii is ASCII
+            const bool latin = round % 3 == 0;     // or all but one in twenty, as in Latin text
             while (text.size() < len) {
-                if (rng.bounded(ascii) == 0) text += QChar(char16_t(rng.bounded(2) ? u' ' : u'a' + rng.bounded(26)));
+                if (latin ? rng.bounded(20) != 0 : rng.bounded(ascii) == 0)
+                    text += QChar(char16_t(rng.bounded(2) ? u' ' : u'a' + rng.bounded(26)));
                 else if (rng.bounded(40) == 0) text += rng.bounded(2) ? QStringLiteral("\U0001F600") : QString(QChar(others[7]));
                 else text += QChar(char16_t(rng.bounded(6) ? 0x430 + rng.bounded(32) : others[rng.bounded(7)]));
             }
