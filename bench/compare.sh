@@ -1,5 +1,6 @@
 #!/bin/bash
-# Whole-file conversions measured in one run, on the same generated files:
+# Whole-file conversions measured in one run, on the same generated files (French-like and
+# Cyrillic text):
 #   orv-convert (the engine, down the road of a batch file) against uconv and iconv, against
 #   icu-loop (a plain ucnv_convertEx loop over 64 KiB chunks, the baseline of what ICU alone
 #   costs), and against perl -pe for search/replace rules; then a 1 GB file, for the memory.
@@ -39,12 +40,26 @@ export ORV_WORDS="le la les de des du un une et en dans pour que qui sur avec pa
   grand petit bon beau nouveau premier dernier long autre seul jeune vieux blanc noir
   faire dire voir savoir pouvoir vouloir venir prendre donner parler trouver passer
   été déjà où très après même être année français garçon Noël naïve œuvre"
+# Russian words, for Cyrillic text: two-byte characters in UTF-8 between spaces and line ends.
+export ORV_WORDS_CYR="и в не на я быть он с что а по это она этот к но они мы как из у который то за
+  свой весь год от так о для ты же все тот мочь вы человек такой его сказать только или ещё бы
+  себя один уже до время если сам когда другой вот говорить наш мой знать стать при чтобы дело
+  жизнь кто первый очень два день её новый рука даже во со раз где там под можно ну какой после
+  их работа без самый потом надо хотеть ли слово идти большой должен место иметь ничто файл
+  текст строка кодировка преобразование страница"
 # French-like prose, lines of about 70 characters, LF endings; about 3 % of the bytes are
-# not ASCII (accented letters, œ), as in real French text.
+# not ASCII (accented letters, œ), as in real French text. gen_cyrillic: the same with the
+# Russian words (about 46 % of the characters, 85 % of the bytes, are not ASCII).
 gen_latin() {  # bytes of UTF-8 text
+  ORV_GEN_WORDS=$ORV_WORDS gen_words "$1"
+}
+gen_cyrillic() {  # bytes of UTF-8 text
+  ORV_GEN_WORDS=$ORV_WORDS_CYR gen_words "$1"
+}
+gen_words() {
   perl -CO -e '
     use utf8;
-    my $ws = $ENV{ORV_WORDS}; utf8::decode($ws); my @w = split " ", $ws;
+    my $ws = $ENV{ORV_GEN_WORDS}; utf8::decode($ws); my @w = split " ", $ws;
     my ($n, $len, $line) = (shift, 0, "");
     srand(11);
     while ($len < $n) {
@@ -59,6 +74,8 @@ iconv -f UTF-8 -t WINDOWS-1252 "$work/latin-utf8.txt" > "$work/latin-1252.txt"
 # The same text with one invalid byte (0xFF) every 1,000 bytes.
 perl -e 'local $/ = \1000; while (<STDIN>) { substr($_, -1, 1) = "\xFF" if length($_) == 1000; print }' \
   < "$work/latin-utf8.txt" > "$work/latin-utf8-bad.txt"
+gen_cyrillic $((size_mb * 1024 * 1024)) > "$work/cyrillic-utf8.txt"
+iconv -f UTF-8 -t UTF-16LE "$work/cyrillic-utf8.txt" > "$work/cyrillic-utf16le.txt"
 [ "$rules_mb" -eq 0 ] || gen_latin $((rules_mb * 1024 * 1024)) > "$work/rules-in.txt"
 # Rules, as a user writes them: a word of the text (four letters or more), in any letter
 # case, replaced by a spelling with digits, which no other rule searches; every third rule
@@ -152,32 +169,58 @@ line "orv-convert, valid file" valid; line "orv-convert, cleaning" orv; line "uc
 echo "  cleaning costs x$(ratio orv valid) the valid conversion; speed vs uconv x$(ratio uconv orv); memory $(times_file orv "$in") x the file"
 same "$work/4.orv.out" "$work/4.uconv.out"
 
+in=$(stat -c %s "$work/cyrillic-utf8.txt")
+echo
+echo "5. Cyrillic text, UTF-8 to KOI8-R, $((in / 1048576)) MB"
+cmd orv "'$orv' --from UTF8 --to KOI8_R '$work/cyrillic-utf8.txt' '$work/5.orv.out'"
+cmd uconv "uconv -f utf-8 -t koi8-r '$work/cyrillic-utf8.txt' > '$work/5.uconv.out'"
+cmd iconv "iconv -f UTF-8 -t KOI8-R '$work/cyrillic-utf8.txt' > '$work/5.iconv.out'"
+cmd icu "'$icu' UTF-8 KOI8-R '$work/cyrillic-utf8.txt' '$work/5.icu.out'"
+measure orv uconv iconv icu
+line orv-convert orv; line uconv uconv; line iconv iconv; line "icu-loop (plain ICU, 64 KiB)" icu
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv), vs the plain ICU loop x$(ratio icu orv) (target 1); memory $(times_file orv "$in") x the file"
+same "$work/5.orv.out" "$work/5.uconv.out"
+same "$work/5.orv.out" "$work/5.icu.out"
+
+in=$(stat -c %s "$work/cyrillic-utf16le.txt")
+echo
+echo "6. UTF-16LE to UTF-8, the same Cyrillic text, $((in / 1048576)) MB"
+cmd orv "'$orv' --from UTF16LE --to UTF8 '$work/cyrillic-utf16le.txt' '$work/6.orv.out'"
+cmd uconv "uconv -f utf-16le -t utf-8 '$work/cyrillic-utf16le.txt' > '$work/6.uconv.out'"
+cmd iconv "iconv -f UTF-16LE -t UTF-8 '$work/cyrillic-utf16le.txt' > '$work/6.iconv.out'"
+cmd icu "'$icu' UTF-16LE UTF-8 '$work/cyrillic-utf16le.txt' '$work/6.icu.out'"
+measure orv uconv iconv icu
+line orv-convert orv; line uconv uconv; line iconv iconv; line "icu-loop (plain ICU, 64 KiB)" icu
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv), vs the plain ICU loop x$(ratio icu orv) (target 1); memory $(times_file orv "$in") x the file"
+same "$work/6.orv.out" "$work/cyrillic-utf8.txt"
+same "$work/6.orv.out" "$work/6.icu.out"
+
 if [ "$rules_mb" -gt 0 ]; then
 in=$(stat -c %s "$work/rules-in.txt")
 echo
-echo "5. $rule_count case-insensitive rules on $((in / 1048576)) MB of UTF-8"
-cmd orv "'$orv' --from UTF8 --to UTF8 --rules '$work/rules.tsv' '$work/rules-in.txt' '$work/5.orv.out'"
-cmd perl "perl -CSD -p '$work/rules.pl' '$work/rules-in.txt' > '$work/5.perl.out'"
+echo "7. $rule_count case-insensitive rules on $((in / 1048576)) MB of UTF-8"
+cmd orv "'$orv' --from UTF8 --to UTF8 --rules '$work/rules.tsv' '$work/rules-in.txt' '$work/7.orv.out'"
+cmd perl "perl -CSD -p '$work/rules.pl' '$work/rules-in.txt' > '$work/7.perl.out'"
 measure orv
 RUNS=1 measure perl  # minutes: once
 line orv-convert orv; line "perl -pe" perl
 echo "  speed vs perl x$(ratio perl orv)"
-same "$work/5.orv.out" "$work/5.perl.out"
+same "$work/7.orv.out" "$work/7.perl.out"
 fi
 
 [ "$big_mb" -gt 0 ] || exit 0
 # The 100 MB file over and over: the text need not be new, only long.
-rm -f "$work"/*.out "$work"/rules-in.txt "$work"/latin-1252.txt "$work"/latin-utf8-bad.txt
+rm -f "$work"/*.out "$work"/rules-in.txt "$work"/latin-1252.txt "$work"/latin-utf8-bad.txt "$work"/cyrillic-*.txt
 copies=$(((big_mb + size_mb / 2) / size_mb)); [ "$copies" -gt 0 ] || copies=1
 for _ in $(seq "$copies"); do cat "$work/latin-utf8.txt"; done > "$work/big-utf8.txt"
 in=$(stat -c %s "$work/big-utf8.txt")
 echo
-echo "6. UTF-8 to windows-1252, $((in / 1048576)) MB: the memory stays the same whatever the size"
-cmd orv "'$orv' --from UTF8 --to WindowsANSI '$work/big-utf8.txt' '$work/6.orv.out'"
-cmd uconv "uconv -f utf-8 -t windows-1252 '$work/big-utf8.txt' > '$work/6.uconv.out'"
-cmd iconv "iconv -f UTF-8 -t WINDOWS-1252 '$work/big-utf8.txt' > '$work/6.iconv.out'"
-cmd icu "'$icu' UTF-8 windows-1252 '$work/big-utf8.txt' '$work/6.icu.out'"
+echo "8. UTF-8 to windows-1252, $((in / 1048576)) MB: the memory stays the same whatever the size"
+cmd orv "'$orv' --from UTF8 --to WindowsANSI '$work/big-utf8.txt' '$work/8.orv.out'"
+cmd uconv "uconv -f utf-8 -t windows-1252 '$work/big-utf8.txt' > '$work/8.uconv.out'"
+cmd iconv "iconv -f UTF-8 -t WINDOWS-1252 '$work/big-utf8.txt' > '$work/8.iconv.out'"
+cmd icu "'$icu' UTF-8 windows-1252 '$work/big-utf8.txt' '$work/8.icu.out'"
 RUNS=${BIG_RUNS:-2} measure orv uconv iconv icu
 line orv-convert orv; line uconv uconv; line iconv iconv; line "icu-loop (plain ICU, 64 KiB)" icu
 echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv), vs the plain ICU loop x$(ratio icu orv); peak memory ${M[orv]} MB (target 64 MB)"
-same "$work/6.orv.out" "$work/6.icu.out"
+same "$work/8.orv.out" "$work/8.icu.out"

@@ -73,9 +73,10 @@ public:
     qsizetype firstUnencodable(QStringView text) const;
     bool canEncode(QStringView text) const { return firstUnencodable(text) < 0; }
 
-    // Reading a big text in pieces: the length of the piece of bytes that starts at from, at
-    // most want bytes (more only when no character boundary comes earlier), that splits no
-    // character. The first piece is decoded by this member, the next ones by
+    // Reading a big text in pieces: the length of the piece of bytes that starts at from (the
+    // start of the text or the end of an earlier piece), at most want bytes (more only when
+    // the mark and first character are longer), that splits no character, whatever bytes the
+    // text holds (a piece never grows to the rest of the text). The first piece is decoded by this member, the next ones by
     // continuation(bytes): for UTF16 and UTF32, the member of the byte order the start of
     // the text gives; for every other member, itself.
     qsizetype pieceEnd(const QByteArray& bytes, qsizetype from, qsizetype want) const;

@@ -101,8 +101,9 @@ public:
     virtual qsizetype encode(QStringView text, ByteSink& sink, bool start = true) const = 0;
     virtual qsizetype firstUnencodable(QStringView text) const = 0;
     // Where bytes[0..n) may be cut at or before want (0 < want < n) without splitting a
-    // character; the first piece starts the text (a byte-order mark comes first). Returns n
-    // when no such cut exists.
+    // character; bytes[0] begins a character (the start of the text, or an earlier cut), and
+    // the first piece starts the text (a byte-order mark comes first). When want falls inside
+    // the mark and first character, the cut comes right after them.
     virtual qsizetype pieceEnd(const char* bytes, qsizetype n, qsizetype want, bool first) const = 0;
     // Writing a text in pieces: how many units at the end of text may begin a run of units
     // that this member writes as one byte string, so that the next piece may complete it.

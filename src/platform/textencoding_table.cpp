@@ -6,6 +6,7 @@
 // rejected. Encoding is the exact inverse of decoding: a character (or a sequence, longest
 // first) is written only when some byte string decodes to it.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -32,6 +33,8 @@ public:
         for (char16_t b = 0; b < 0x80; ++b) asciiDecode_ = asciiDecode_ && t_->singles[b] == b;
         latin1Decode_ = asciiDecode_;
         for (char16_t b = 0xA0; b < 0x100; ++b) latin1Decode_ = latin1Decode_ && t_->singles[b] == b;
+        highLeads_ = true;  // so it is for every member here: the lead bytes are 81-FE at most
+        for (int b = 0; b < 0x80; ++b) highLeads_ = highLeads_ && t_->singles[b] != kLead;
     }
 
     bool isValid(const char* s, qsizetype n) const override {
@@ -191,10 +194,18 @@ public:
 
     qsizetype pieceEnd(const char* s, qsizetype n, qsizetype want, bool) const override {
         if (!dbcs_) return want;
-        // A byte below 80 is never a lead: the next character starts right after it.
-        for (qsizetype cut = want; cut > 0; --cut)
-            if (uchar(s[cut - 1]) < 0x80) return cut;
-        return n;
+        auto p = reinterpret_cast<const uchar*>(s);
+        if (!highLeads_) return forwardCut(p, n, want);
+        // A byte that cannot begin a pair ends a character however it is read: alone, as the
+        // trail of a pair, or as the second of two bytes rejected together. After it (or from
+        // s[0], which begins a character), in a run of leads, every character takes two bytes:
+        // a lead followed by a byte from 80 up is read with it, as a pair or as two rejected
+        // bytes. So characters begin at every second byte of the run, and a text without a
+        // single ASCII byte is cut as close to want as any other.
+        qsizetype start = want;
+        while (start > 0 && t_->singles[p[start - 1]] == kLead) --start;
+        const qsizetype cut = start + ((want - start) & ~qsizetype(1));
+        return cut > 0 ? cut : forwardCut(p, n, want);
     }
 
     qsizetype sequenceTail(QStringView text) const override {
@@ -239,6 +250,15 @@ public:
 private:
     char16_t pair(uchar lead, uchar trail) const {
         return t_->pairs[(t_->leads[lead] - 1) * 256 + trail];
+    }
+    // The last character start at or before want (0 < want < n), found by reading from the start
+    // of p, which begins a character; past want only when the first character ends there.
+    qsizetype forwardCut(const uchar* p, qsizetype n, qsizetype want) const {
+        for (qsizetype i = 0;;) {
+            const qsizetype len = std::abs(step(p, i, n));
+            if (i + len > want) return i > 0 ? i : len;
+            i += len;
+        }
     }
     // Length of the character at p[i] (1 or 2), or minus the number of bytes rejected.
     int step(const uchar* p, qsizetype i, qsizetype n) const {
@@ -409,6 +429,7 @@ private:
     bool dbcs_;
     bool asciiDecode_;
     bool latin1Decode_;
+    bool highLeads_;  // no byte below 80 begins a pair
     mutable std::once_flag once_;
     mutable Enc enc_;
 };

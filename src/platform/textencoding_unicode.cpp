@@ -12,6 +12,13 @@
 #include <emmintrin.h>
 #define ORV_SSE2 1
 #endif
+#if ORV_SSE2 && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// The build targets plain x86-64 (SSE2); the byte shuffles of SSSE3, which every x86-64
+// processor of the last fifteen years has, are used where the processor says it has them.
+#include <tmmintrin.h>
+#define ORV_SSSE3 1
+#define ORV_TARGET_SSSE3 __attribute__((target("ssse3")))
+#endif
 
 namespace EncCodec {
 
@@ -108,6 +115,45 @@ inline qsizetype asciiPrefix(const unsigned char* p, qsizetype n) {
     return i;
 }
 
+// Decodes the character at p, which is not ASCII, to q and moves both past it; an ill-formed
+// sequence is skipped whole (its maximal ill-formed subsequence) and clears ok.
+[[gnu::always_inline]] inline void decodeOther(const uchar*& p, const uchar* end, char16_t*& q, bool& ok) {
+    const uchar b = *p;
+    if (b < 0xE0) {
+        if (b < 0xC2 || end - p < 2 || (p[1] & 0xC0) != 0x80) {
+            p += std::abs(utf8Step(p, end));
+            ok = false;
+            return;
+        }
+        *q++ = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+        p += 2;
+        return;
+    }
+    if (b < 0xF0) {
+        if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (b == 0xE0 && p[1] < 0xA0) ||
+            (b == 0xED && p[1] > 0x9F)) {
+            p += std::abs(utf8Step(p, end));
+            ok = false;
+            return;
+        }
+        const uchar c1 = p[1], c2 = p[2];
+        *q++ = char16_t(((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
+        p += 3;
+        return;
+    }
+    if (b > 0xF4 || end - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80 ||
+        (b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F)) {
+        p += std::abs(utf8Step(p, end));
+        ok = false;
+        return;
+    }
+    const uchar c1 = p[1], c2 = p[2], c3 = p[3];
+    const char32_t c = (char32_t(b & 0x07) << 18) | (char32_t(c1 & 0x3F) << 12) | (char32_t(c2 & 0x3F) << 6) | (c3 & 0x3F);
+    *q++ = char16_t(0xD800 + ((c - 0x10000) >> 10));
+    *q++ = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+    p += 4;
+}
+
 // Decodes UTF-8 into o (room for n units), skipping each maximal ill-formed subsequence
 // (what the cleaning drops); false when there was one. Runs of ASCII go sixteen at a time.
 bool decodeUtf8(const uchar* p, qsizetype n, char16_t* o, qsizetype& written) {
@@ -133,49 +179,166 @@ bool decodeUtf8(const uchar* p, qsizetype n, char16_t* o, qsizetype& written) {
             q += k;
         }
 #endif
-        const uchar b = *p;
-        if (b < 0x80) {
-            *q++ = b;
-            ++p;
+        if (*p < 0x80) {
+            *q++ = *p++;
             continue;
         }
-        if (b < 0xE0) {
-            if (b < 0xC2 || end - p < 2 || (p[1] & 0xC0) != 0x80) {
-                p += std::abs(utf8Step(p, end));
-                ok = false;
-                continue;
-            }
-            *q++ = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-            continue;
-        }
-        if (b < 0xF0) {
-            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (b == 0xE0 && p[1] < 0xA0) ||
-                (b == 0xED && p[1] > 0x9F)) {
-                p += std::abs(utf8Step(p, end));
-                ok = false;
-                continue;
-            }
-            const uchar c1 = p[1], c2 = p[2];
-            *q++ = char16_t(((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
-            p += 3;
-            continue;
-        }
-        if (b > 0xF4 || end - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80 ||
-            (b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F)) {
-            p += std::abs(utf8Step(p, end));
-            ok = false;
-            continue;
-        }
-        const uchar c1 = p[1], c2 = p[2], c3 = p[3];
-        const char32_t c = (char32_t(b & 0x07) << 18) | (char32_t(c1 & 0x3F) << 12) | (char32_t(c2 & 0x3F) << 6) | (c3 & 0x3F);
-        *q++ = char16_t(0xD800 + ((c - 0x10000) >> 10));
-        *q++ = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        p += 4;
+        decodeOther(p, end, q, ok);
     }
     written = q - o;
     return ok;
 }
+
+#if ORV_SSSE3
+// Shuffles that keep the 16-bit lanes of a register whose bit is clear in an 8-bit mask,
+// packed to the front; count: how many.
+struct LaneKeep {
+    alignas(16) uchar shuffle[256][16];
+    uchar count[256];
+};
+constexpr LaneKeep makeLaneKeep() {
+    LaneKeep t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int j = 0; j < 8; ++j)
+            if (!(m >> j & 1)) {
+                t.shuffle[m][k++] = uchar(2 * j);
+                t.shuffle[m][k++] = uchar(2 * j + 1);
+            }
+        t.count[m] = uchar(k / 2);
+        while (k < 16) t.shuffle[m][k++] = 0x80;
+    }
+    return t;
+}
+constexpr LaneKeep kLaneKeep = makeLaneKeep();
+
+// decodeUtf8 for processors with SSSE3. Sixteen bytes that hold only ASCII and whole two-byte
+// sequences (Cyrillic, Greek, Hebrew, Arabic text, Latin text's accented letters) are decoded
+// at once: every byte is widened as if it began a character, and the units of the
+// continuation bytes are shuffled out. Other bytes go one character at a time to the end of
+// the sixteen.
+ORV_TARGET_SSSE3 bool decodeUtf8Ssse3(const uchar* p, qsizetype n, char16_t* o, qsizetype& written) {
+    bool ok = true;
+    const uchar* const end = p + n;
+    char16_t* q = o;
+    const __m128i z = _mm_setzero_si128();
+    while (p < end) {
+        if (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned mask = unsigned(_mm_movemask_epi8(v));
+            if (!mask) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, z));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, z));
+                p += 16;
+                q += 16;
+                continue;
+            }
+            // At most two bytes that are not ASCII (Latin text: an accented letter now and then):
+            // that character alone, then sixteen more from just after it.
+            const unsigned rest = mask & (mask - 1);
+            if (!(rest & (rest - 1))) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, z));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, z));
+                const int k = __builtin_ctz(mask);
+                p += k;
+                q += k;
+                decodeOther(p, end, q, ok);
+                continue;
+            }
+            // Signed bytes: continuation bytes 80-BF are below C0, the leads C2-DF between C1 and E0.
+            const __m128i cont = _mm_cmplt_epi8(v, _mm_set1_epi8(char(0xC0)));
+            const __m128i lead =
+                _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(0xC1))), _mm_cmplt_epi8(v, _mm_set1_epi8(char(0xE0))));
+            const unsigned cm = unsigned(_mm_movemask_epi8(cont));
+            const unsigned lm = unsigned(_mm_movemask_epi8(lead));
+            // Only ASCII, leads and continuation bytes, each continuation right after a lead and
+            // each lead before one; a lead in the last byte waits for the next sixteen.
+            if ((cm | lm) == mask && cm == ((lm << 1) & 0xFFFF)) {
+                const __m128i next = _mm_srli_si128(v, 1);
+                const __m128i m1f = _mm_set1_epi16(0x1F), m3f = _mm_set1_epi16(0x3F);
+                auto units = [&](__m128i b, __m128i c, __m128i isLead) {
+                    const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, m1f), 6), _mm_and_si128(c, m3f));
+                    return _mm_or_si128(_mm_andnot_si128(isLead, b), _mm_and_si128(isLead, two));
+                };
+                const __m128i u0 = units(_mm_unpacklo_epi8(v, z), _mm_unpacklo_epi8(next, z), _mm_unpacklo_epi8(lead, lead));
+                const __m128i u1 = units(_mm_unpackhi_epi8(v, z), _mm_unpackhi_epi8(next, z), _mm_unpackhi_epi8(lead, lead));
+                const unsigned drop = cm | (lm & 0x8000);
+                const unsigned d0 = drop & 0xFF, d1 = drop >> 8;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                                 _mm_shuffle_epi8(u0, _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneKeep.shuffle[d0]))));
+                q += kLaneKeep.count[d0];
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                                 _mm_shuffle_epi8(u1, _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneKeep.shuffle[d1]))));
+                q += kLaneKeep.count[d1];
+                p += (lm & 0x8000) ? 15 : 16;
+                continue;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, z));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, z));
+            const int k = __builtin_ctz(mask);
+            p += k;
+            q += k;
+        }
+        // Three- and four-byte characters (CJK text), ill-formed bytes: one by one to the end of
+        // these sixteen, so that the test above is paid once for several of them.
+        const uchar* const stop = end - p > 16 ? p + 16 : end;
+        while (p < stop) {
+            if (*p < 0x80) {
+                *q++ = *p++;
+                continue;
+            }
+            decodeOther(p, end, q, ok);
+        }
+    }
+    written = q - o;
+    return ok;
+}
+
+// Shuffles that keep the low byte of every 16-bit lane and the high byte of the lanes whose
+// bit is clear in an 8-bit mask, packed to the front; count: how many bytes.
+struct ByteKeep {
+    alignas(16) uchar shuffle[256][16];
+    uchar count[256];
+};
+constexpr ByteKeep makeByteKeep() {
+    ByteKeep t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int j = 0; j < 8; ++j) {
+            t.shuffle[m][k++] = uchar(2 * j);
+            if (!(m >> j & 1)) t.shuffle[m][k++] = uchar(2 * j + 1);
+        }
+        t.count[m] = uchar(k);
+        while (k < 16) t.shuffle[m][k++] = 0x80;
+    }
+    return t;
+}
+constexpr ByteKeep kByteKeep = makeByteKeep();
+
+// Eight units below 800 written as UTF-8 at o, which has room for 16 bytes; ascii: bit j set
+// when unit j is ASCII. Returns the bytes written. Each unit becomes a lane of its two bytes
+// (C0 | u >> 6, 80 | u & 3F), or of itself when ASCII, whose empty high byte is shuffled out.
+ORV_TARGET_SSSE3 inline int putBelow800(__m128i u, unsigned ascii, char* o) {
+    const __m128i lead = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
+    const __m128i trail = _mm_slli_epi16(_mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80)), 8);
+    const __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+    const __m128i lanes = _mm_or_si128(_mm_and_si128(isAscii, u), _mm_andnot_si128(isAscii, _mm_or_si128(lead, trail)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                     _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(kByteKeep.shuffle[ascii]))));
+    return int(kByteKeep.count[ascii]);
+}
+
+// The same for sixteen units (a, then b; ascii: sixteen bits), into room for 32 bytes.
+ORV_TARGET_SSSE3 int putBelow800(__m128i a, __m128i b, unsigned ascii, char* o) {
+    const int first = putBelow800(a, ascii & 0xFF, o);
+    return first + putBelow800(b, ascii >> 8, o + first);
+}
+
+bool hasSsse3() {
+    static const bool yes = __builtin_cpu_supports("ssse3");
+    return yes;
+}
+#endif
 
 // A text of n units, its buffer advised for a big text.
 QString bigString(qsizetype n) {
@@ -254,7 +417,13 @@ public:
     QString decode(const char* s, qsizetype n, bool* valid, qsizetype extra) const override {
         QString r = bigString(n + extra);
         qsizetype k = 0;
-        const bool ok = decodeUtf8(reinterpret_cast<const uchar*>(s), n, reinterpret_cast<char16_t*>(r.data()), k);
+        auto p = reinterpret_cast<const uchar*>(s);
+        auto o = reinterpret_cast<char16_t*>(r.data());
+#if ORV_SSSE3
+        const bool ok = hasSsse3() ? decodeUtf8Ssse3(p, n, o, k) : decodeUtf8(p, n, o, k);
+#else
+        const bool ok = decodeUtf8(p, n, o, k);
+#endif
         if (valid) *valid = ok;
         r.truncate(k);
         return r;
@@ -265,16 +434,21 @@ public:
         const qsizetype n = t.size();
         qsizetype i = 0;
 #if ORV_SSE2
-        // Sixteen units at a time. All ASCII: packed to bytes at once. A few others (Latin
-        // text, its accented letters between runs of ASCII): the sixteen are packed and stored
-        // all the same, those up to the first other unit kept, and that character written
-        // alone. Many others (Greek, Cyrillic, CJK): the sixteen one by one, without a branch
-        // when they all take one or two bytes. A lone surrogate is left to the careful loop.
+        // Sixteen units at a time. All ASCII: packed to bytes at once. All of one or two bytes
+        // (Latin, Greek, Cyrillic text...), with SSSE3: shuffled into place at once. Otherwise,
+        // a few others (Latin text, its accented letters between runs of ASCII): the sixteen
+        // are packed and stored all the same, those up to the first other unit kept, and that
+        // character written alone. Many others (Greek, Cyrillic, CJK): the sixteen one by one,
+        // without a branch when they all take one or two bytes. A lone surrogate is left to
+        // the careful loop.
         constexpr int kRoom = 1024;
         // The most one block of 16 units can write: fifteen three-byte characters, then a
         // surrogate pair that starts on the last unit and ends past the block.
         constexpr int kBlockMost = 15 * 3 + 4;
         const __m128i zero = _mm_setzero_si128();
+#if ORV_SSSE3
+        const bool ssse3 = hasSsse3();
+#endif
         bool lone = false;
         while (n - i >= 16 && !lone) {
             char* const o = sink.reserve(kRoom);
@@ -292,6 +466,16 @@ public:
                     i += 16;
                     continue;
                 }
+                const __m128i wide = _mm_set1_epi16(short(0xF800));
+                const bool below800 =
+                    _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), wide), zero)) == 0xFFFF;
+#if ORV_SSSE3
+                if (ssse3 && below800) {
+                    used += putBelow800(a, b, ~other & 0xFFFF, o + used);
+                    i += 16;
+                    continue;
+                }
+#endif
                 if (!manyOthers(other)) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + used), _mm_packus_epi16(a, b));
                     const int run = __builtin_ctz(other);
@@ -306,8 +490,7 @@ public:
                     continue;
                 }
                 const qsizetype stop = i + 16;
-                const __m128i wide = _mm_set1_epi16(short(0xF800));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), wide), zero)) == 0xFFFF) {
+                if (below800) {
                     for (; i < stop; ++i) {
                         const unsigned u = p[i];
                         const bool two = u >= 0x80;
@@ -425,6 +608,20 @@ public:
         qsizetype k = 0;
         bool ok = n % 2 == 0;
         for (; i + 1 < n; i += 2) {
+#if ORV_SSE2 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+            // Eight units without a surrogate among them are taken at once (swapped from
+            // big-endian); a surrogate is left to the loop.
+            const __m128i surrogate = _mm_set1_epi16(short(0xD800)), top5 = _mm_set1_epi16(short(0xF800));
+            while (n - i >= 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                if (be) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, top5), surrogate))) break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), v);
+                k += 8;
+                i += 16;
+            }
+            if (i + 1 >= n) break;
+#endif
             const char16_t u = unit(p + i, be);
             if (u >= 0xD800 && u < 0xE000) {
                 if (isHigh(u) && i + 3 < n && isLow(unit(p + i + 2, be))) {
@@ -467,8 +664,13 @@ public:
         bool be;
         const qsizetype head = first ? start(s, n, be) : (be = be_, 0);
         qsizetype cut = want - (want - head) % 2;
-        if (cut - 2 >= head && isHigh(unit(reinterpret_cast<const uchar*>(s) + cut - 2, be))) cut -= 2;
-        return cut > head ? cut : n;
+        auto p = reinterpret_cast<const uchar*>(s);
+        if (cut - 2 >= head && isHigh(unit(p + cut - 2, be))) cut -= 2;
+        if (cut > head) return cut;
+        // want falls inside the mark or the first character: the cut comes right after them.
+        qsizetype end = head + 2;
+        if (end + 2 <= n && isHigh(unit(p + head, be)) && isLow(unit(p + end, be))) end += 2;
+        return std::min(end, n);
     }
 
     qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }
@@ -582,7 +784,7 @@ public:
         bool be;
         const qsizetype head = first ? start(s, n, be) : 0;
         const qsizetype cut = want - (want - head) % 4;
-        return cut > head ? cut : n;
+        return cut > head ? cut : std::min(head + 4, n);  // else right after the mark and first character
     }
 
     qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }

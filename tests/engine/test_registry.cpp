@@ -344,11 +344,14 @@ private slots:
     }
 
     // A big text is read in pieces cut by pieceEnd, the later ones decoded by continuation():
-    // the pieces give the text and the validity of the whole, even for the smallest pieces.
+    // the pieces give the text and the validity of the whole, even for the smallest pieces,
+    // and no piece is longer than asked (but for a mark and the first character), whatever
+    // the bytes: half the texts hold no byte below 80, as double-byte text without ASCII.
     void piecesDecodeAsWhole_data() {
         QTest::addColumn<QString>("member");
         for (const char* m : {"UTF8", "UTF16", "UTF16LE", "UTF32", "UTF32LE", "ASCII", "MacArabic", "MacJapanese",
-                              "MacKorean", "DOSChineseSimplif", "WindowsKoreanJohab"})
+                              "MacKorean", "MacChineseSimp", "MacChineseTrad", "DOSChineseSimplif",
+                              "WindowsKoreanJohab"})
             QTest::newRow(m) << QString::fromLatin1(m);
     }
 
@@ -357,11 +360,15 @@ private slots:
         const TextEncoding e = TextEncoding::byName(member);
         QRandomGenerator rng(77);
         const uchar pool[] = {0x00, 0x41, 0x80, 0x81, 0xA0, 0xBF, 0xC3, 0xD8, 0xDC, 0xE4, 0xF0, 0x9F, 0xFE, 0xFF};
-        for (int round = 0; round < 2000; ++round) {
+        for (int round = 0; round < 4000; ++round) {
             QByteArray b;
-            const int len = rng.bounded(1, 24);
-            for (int i = 0; i < len; ++i) b.append(char(rng.bounded(3) ? pool[rng.bounded(int(sizeof pool))] : rng.bounded(256)));
-            const qsizetype want = rng.bounded(1, 6);
+            const bool high = round % 2;
+            const int len = rng.bounded(1, high ? 60 : 24);
+            for (int i = 0; i < len; ++i) {
+                const int byte = rng.bounded(3) ? pool[rng.bounded(int(sizeof pool))] : rng.bounded(256);
+                b.append(char(high ? byte | 0x80 : byte));
+            }
+            const qsizetype want = rng.bounded(1, high ? 12 : 6);
             bool wholeValid = false;
             const QString whole = e.decode(b, &wholeValid);
             const TextEncoding next = e.continuation(b);
@@ -371,6 +378,8 @@ private slots:
                 const TextEncoding& by = pos == 0 ? e : next;
                 const qsizetype n = by.pieceEnd(b, pos, want);
                 QVERIFY2(n > 0 && pos + n <= b.size(), b.toHex().constData());
+                QVERIFY2(n <= std::max<qsizetype>(want, pos == 0 ? 8 : 4),
+                         qPrintable(b.toHex() + " cut at " + QByteArray::number(pos + n)));
                 bool ok = true;
                 joined += by.decode(b.mid(pos, n), &ok);
                 valid = valid && ok;
@@ -554,6 +563,45 @@ private slots:
             QCOMPARE(e.encode(text, out, &at), bad < 0);
             QCOMPARE(at, bad);
             if (bad < 0) QCOMPARE(out.toHex(), text.toUtf8().toHex());
+        }
+    }
+
+    // Text of two-byte characters between ASCII (Cyrillic, Greek, Hebrew...; Latin), which the
+    // UTF-8 codec reads and writes sixteen units at a time: written as Qt writes it, read back as
+    // it was, and, with bytes damaged here and there (stray continuation bytes, lone or
+    // overlong leads, three- and four-byte sequences cut short, at every place in a block),
+    // read as its cleaning is, with the same verdict as the validity test.
+    void utf8TwoByteText() {
+        const TextEncoding e = TextEncoding::byName(u"UTF8");
+        const char16_t others[] = {0x80, 0xE9, 0x410, 0x44F, 0x5D0, 0x7FF, 0x800, 0x20AC};
+        const char* damage[] = {"80", "bf", "c0", "c1", "c2", "df", "e0a0", "ed", "f0", "f09f98", "f5", "ff", "d0d0"};
+        QRandomGenerator rng(4321);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int len = rng.bounded(0, 100);
+            const int ascii = rng.bounded(1, 8);  // one unit in ascii is ASCII
+            const bool latin = round % 3 == 0;     // or all but one in twenty, as in Latin text
+            while (text.size() < len) {
+                if (latin ? rng.bounded(20) != 0 : rng.bounded(ascii) == 0)
+                    text += QChar(char16_t(rng.bounded(2) ? u' ' : u'a' + rng.bounded(26)));
+                else if (rng.bounded(40) == 0) text += rng.bounded(2) ? QStringLiteral("\U0001F600") : QString(QChar(others[7]));
+                else text += QChar(char16_t(rng.bounded(6) ? 0x430 + rng.bounded(32) : others[rng.bounded(7)]));
+            }
+            QByteArray bytes;
+            QVERIFY(e.encode(text, bytes));
+            QCOMPARE(bytes.toHex(), text.toUtf8().toHex());
+            bool valid = false;
+            QCOMPARE(e.decode(bytes, &valid), text);
+            QVERIFY(valid);
+            for (int k = rng.bounded(1, 4); k > 0 && !bytes.isEmpty(); --k) {
+                const QByteArray bad = QByteArray::fromHex(damage[rng.bounded(int(std::size(damage)))]);
+                const qsizetype at = rng.bounded(int(bytes.size()));
+                if (rng.bounded(2)) bytes.replace(at, bad.size(), bad);
+                else bytes.insert(at, bad);
+            }
+            const QString decoded = e.decode(bytes, &valid);
+            QVERIFY2(decoded == QString::fromUtf8(e.removeInvalid(bytes)), bytes.toHex().constData());
+            QVERIFY2(valid == e.isValidData(bytes), bytes.toHex().constData());
         }
     }
 

@@ -208,6 +208,28 @@ private slots:
                                                            << hex("000000410001f6000000000d0000000a") << untouched;
         QTest::newRow("double-byte") << "MacJapanese" << "UTF8" << "\r\n" << false << hex("889f88a082a082a20d0a8ac0") << written;
         QTest::newRow("hint sequences") << "MacThai" << "MacThai" << "\n" << false << hex("83e892610d0a83e8") << written;
+        // Double-byte text without a single ASCII byte: long runs of lead bytes, lone leads,
+        // unassigned pairs, one-byte characters from 80 up and bytes read as several units.
+        QTest::newRow("no ASCII, MacKorean") << "MacKorean" << "UTF8" << "" << false
+                                             << hex("b0a1b0a2c8fea1a1b0a1ffc8fe80b0a1b0a2a1a1") << written;
+        QTest::newRow("no ASCII, MacKorean to itself") << "MacKorean" << "MacKorean" << "\n" << false
+                                                       << hex("b0a1b0a2c8fea1a1b0a1ffc8fe80b0a1b0a2a1a1") << untouched;
+        QTest::newRow("no ASCII, MacKorean invalid") << "MacKorean" << "UTF8" << "" << false
+                                                     << hex("b0a1c9a1b0a2a1ffb0a1a0ffb0a1b0") << refused;
+        QTest::newRow("no ASCII, MacKorean invalid, forced") << "MacKorean" << "MacKorean" << "\n" << true
+                                                             << hex("b0a1c9a1b0a2a1ffb0a1a0ffb0a1b0") << written;
+        QTest::newRow("no ASCII, MacJapanese") << "MacJapanese" << "UTF16" << "" << false
+                                               << hex("889f9f88eaa482a0a1de889f9f8885ab") << written;
+        QTest::newRow("no ASCII, MacJapanese invalid, forced") << "MacJapanese" << "MacJapanese" << "" << true
+                                                               << hex("889f9f8885ab85abeaa4ff8890a1889f82a085abfcfc889f") << written;
+        QTest::newRow("no ASCII, MacChineseSimp invalid, forced") << "MacChineseSimp" << "UTF8" << "" << true
+                                                                  << hex("b0a1b0a1a1a1a6d980b0a1a1ffb0a1fdb0") << written;
+        QTest::newRow("no ASCII, MacChineseTrad invalid, forced") << "MacChineseTrad" << "MacChineseTrad" << "" << true
+                                                                  << hex("a4a1b0a1c6a1a4a180b0a1f9fea4a1ffa4") << written;
+        QTest::newRow("no ASCII, GBK invalid, forced") << "DOSChineseSimplif" << "UTF8" << "" << true
+                                                       << hex("b0a18180a2a181fe80b0a181ffa2ab8180fe81") << written;
+        QTest::newRow("no ASCII, Johab invalid, forced") << "WindowsKoreanJohab" << "UTF8" << "" << true
+                                                         << hex("88818891e0a188a1d4a188818891d3fe8881") << written;
         // Right-to-left twins of ASCII are three characters written as one byte: never cut.
         QTest::newRow("right-to-left twins to themselves") << "UTF8" << "MacArabic" << "\n" << false
                                                            << hex("e280ae21e280ac0d0ae280ae28e280ac") << written;
@@ -268,14 +290,21 @@ private slots:
     }
 
     // The same comparison over seeded random files: bytes that make every kind of piece
-    // border (CR, LF, marks, leads of multi-byte characters, bytes the source rejects).
+    // border (CR, LF, marks, leads of multi-byte characters, bytes the source rejects); the
+    // last rounds read double-byte text without ASCII.
     void streamLikeWholeRandom() {
-        const QStringList members{"UTF8", "UTF16", "UTF16LE", "UTF32", "WindowsANSI", "MacJapanese", "MacThai", "ISOLatin1"};
+        const QStringList mixed{"UTF8", "UTF16", "UTF16LE", "UTF32", "WindowsANSI", "MacJapanese", "MacThai", "ISOLatin1"};
+        const QStringList doubleByte{"MacJapanese", "MacKorean", "MacChineseSimp", "MacChineseTrad", "DOSChineseSimplif",
+                                     "WindowsKoreanJohab"};
         const QStringList eols{"", "\n", "\r\n", "\r"};
-        const QByteArray alphabet = QByteArray::fromHex("0d0a0d0a41e9ffc3a9e282acefbbbffffe0000d83dde00889f8283e80080");
+        const QByteArray mixedBytes = QByteArray::fromHex("0d0a0d0a41e9ffc3a9e282acefbbbffffe0000d83dde00889f8283e80080");
+        const QByteArray highBytes = QByteArray::fromHex("b0a1c8fea1a1ffa080889f9f8885abeaa4c9a1a1ff81808481fefdd4a4a1e0a1");
         QRandomGenerator rng(20240611);
         const QString file = path("random.txt");
-        for (int round = 0; round < 400; ++round) {
+        for (int round = 0; round < 700; ++round) {
+            const bool high = round >= 400;
+            const QStringList& members = high ? doubleByte : mixed;
+            const QByteArray& alphabet = high ? highBytes : mixedBytes;
             InterfaceTh th;
             th.ThEncodSrc = TextEncoding::byName(members.at(rng.bounded(int(members.size()))));
             th.ThEncodDest = rng.bounded(3) == 0 ? th.ThEncodSrc : TextEncoding::byName(members.at(rng.bounded(int(members.size()))));
