@@ -117,10 +117,13 @@ int linkIn(int fd, const char* path) {
 
 bool unsupported(int code) { return code == ENOTSUP || code == EOPNOTSUPP; }
 
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
 // Copies the extended attributes of the file at from (ACLs among them) to the open file to.
 // A file system without them is no failure, nor is an attribute of the system's own
-// namespaces that this caller may not set.
-bool copyAttributes(const char* from, int to, QString* why) {
+// namespaces that this caller may not set. *acl tells whether from has an access ACL.
+bool copyAttributes(const char* from, int to, QString* why, bool* acl) {
+    *acl = false;
     QByteArray names;
     ssize_t n = 0;
     for (int attempt = 0;; ++attempt) {
@@ -148,6 +151,7 @@ bool copyAttributes(const char* from, int to, QString* why) {
         }
         int code = n < 0 ? errno : 0;
         if (n >= 0 && ::fsetxattr(to, name, value.constData(), std::size_t(n), 0) != 0) code = errno;
+        if (n >= 0 && std::strcmp(name, kAccessAcl) == 0) *acl = true;
         if (code == 0 || code == ENODATA || unsupported(code)) continue;
         const QByteArray space(name);
         const bool systems = space.startsWith("security.") || space.startsWith("trusted.");
@@ -304,14 +308,24 @@ bool Pending::open(const QString& target, const Known* known) {
             }
         }
     }
-    // A file system without permissions refuses; the new file then stays private.
-    (void)::fchmod(fd_, st.st_mode & 07777);
+    // Made in the target's folder, the new file took that folder's default ACL, if it has
+    // one. Its access ACL becomes exactly the target's, or none when the target has none, while
+    // the file is still private (made 0600, which masks every entry of an inherited ACL) and
+    // before a byte is written; only then does it get the target's permissions.
     QString why;
-    if (!copyAttributes(final_.constData(), fd_, &why)) {
+    bool acl = false;
+    if (!copyAttributes(final_.constData(), fd_, &why, &acl)) {
         cancel();
         error_ = why;
         return false;
     }
+    if (!acl && ::fremovexattr(fd_, kAccessAcl) != 0 && errno != ENODATA && !unsupported(errno)) {
+        const bool r = failed("access list");
+        cancel();
+        return r;
+    }
+    // A file system without permissions refuses; the new file then stays private.
+    (void)::fchmod(fd_, st.st_mode & 07777);
     return true;
 }
 
