@@ -522,18 +522,23 @@ void Group::add(Pending&& pending, qsizetype tag) {
             // The first file of each file system: the flush goes through it, and it reports
             // any write-back error since it was opened.
             struct statfs info {};
-            const bool perFile = ::fstatfs(p.fd_, &info) != 0 || long(info.f_type) == kFuseMagic;
+            const bool perFile = !p.unnamed_ || ::fstatfs(p.fd_, &info) != 0 || long(info.f_type) == kFuseMagic;
             fileSystems_.push_back({p.device_, perFile ? -1 : p.fd_, perFile});
             fs = &fileSystems_.back();
         }
-        if (fs->perFile && ::fdatasync(p.fd_) != 0) e.error = QStringLiteral("flush: ") + systemError(errno);
+        // A file that has its hidden name already (a file system without unnamed files) does
+        // not wait for others: flushed now, it goes in place at the next commit, which the
+        // group being full asks for at once. A kill leaves at most that one file behind.
+        if (!p.unnamed_) named_ = true;
+        if ((fs->perFile || !p.unnamed_) && ::fdatasync(p.fd_) != 0)
+            e.error = QStringLiteral("flush: ") + systemError(errno);
         bytes_ += p.written_;
         made_.insert({p.device_, p.inode_});
     }
     entries_.push_back(std::move(e));
 }
 
-bool Group::full() const { return entries_.size() >= maxFiles_ || bytes_ >= kGroupBytes; }
+bool Group::full() const { return named_ || entries_.size() >= maxFiles_ || bytes_ >= kGroupBytes; }
 
 bool Group::commit(qsizetype* failedTag, QString* error) {
     // *failedTag always names the first replacement not yet in place, so that it is right
@@ -546,6 +551,7 @@ bool Group::commit(qsizetype* failedTag, QString* error) {
     }
     fileSystems_.clear();
     bytes_ = 0;
+    named_ = false;
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();
 

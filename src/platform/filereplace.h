@@ -11,7 +11,8 @@
 // hidden name from the start.
 //
 // What the target was besides its bytes stays: its permissions, owner and group, extended
-// attributes (ACLs among them). A target that cannot keep all that, or whose replacement
+// attributes (ACLs among them), and nothing is added to them: an ACL that the folder gives
+// every new file is not kept, and none of that waits until the content is written. A target that cannot keep all that, or whose replacement
 // would lose something else, is refused and left alone: one that is not a regular file, a
 // link that leads nowhere, a file with other hard links (they would keep the old content), a
 // file its owner may not write (for every caller, root included), a file whose owner the new
@@ -22,7 +23,9 @@
 // The flush to the disk is what costs most with small files: one journal commit each. A
 // FileReplace::Group takes many replacements, flushes them with one call per file system
 // and only then renames them over their targets, in order: the same guarantee for each file
-// at a fraction of the cost.
+// at a fraction of the cost. Where the file system has no unnamed files, each new file waits
+// under its hidden name: there the group takes one at a time (flushed alone and full at once),
+// so that a kill never leaves more than that one behind, at the cost of a flush per file.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -143,7 +146,8 @@ public:
     // Takes over a written replacement; tag names it in a failure report.
     void add(Pending&& pending, qsizetype tag);
     bool empty() const { return entries_.empty(); }
-    // Enough is waiting to make one flush worth it.
+    // Enough is waiting to make one flush worth it, or a new file waits under its hidden name
+    // (see above): the caller commits before it writes the next file.
     bool full() const;
     // The file with this identity is one of the new files this group took, waiting or
     // already put in place.
@@ -165,11 +169,13 @@ private:
     struct FileSystem {
         dev_t device;
         int fd;         // a new file on it, open since before any other: the flush goes through it
-        bool perFile;   // a flush of the whole file system does not reach the disk there
+        bool perFile;   // each file flushed alone: a flush of the whole file system does not
+                        // reach the disk there, or the new files there have names
     };
     std::vector<FileSystem> fileSystems_;
     FileIds made_;  // the new files, kept across commits
     qint64 bytes_ = 0;
+    bool named_ = false;  // a new file waits under its hidden name
     std::size_t maxFiles_ = 0;
 };
 

@@ -399,6 +399,21 @@ private slots:
         QVERIFY(fresh.commit());
         QCOMPARE(contents(a), QByteArray("new"));
         QCOMPARE(listing(dir.path()), (QStringList{"a.txt", "new.txt"}));
+
+        // A group takes such a file alone: it is full as soon as one waits, so that it goes
+        // in place before the next one is written.
+        FileReplace::Group group;
+        group.add(written(a, "newer"), 0);
+        QVERIFY(!group.full());
+        FileReplace::setUnnamedFiles(false);
+        group.add(written(dir.filePath(QStringLiteral("new.txt")), "fresher"), 1);
+        FileReplace::setUnnamedFiles(true);
+        QVERIFY(group.full());
+        QVERIFY(group.commit());
+        QVERIFY(!group.full());
+        QCOMPARE(contents(a), QByteArray("newer"));
+        QCOMPARE(contents(dir.filePath(QStringLiteral("new.txt"))), QByteArray("fresher"));
+        QCOMPARE(listing(dir.path()), (QStringList{"a.txt", "new.txt"}));
     }
 
     // A process killed while its group waits, and while a big file is being written, leaves
