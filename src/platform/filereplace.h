@@ -11,14 +11,15 @@
 // hidden name from the start.
 //
 // What the target was besides its bytes stays: its permissions, owner and group, extended
-// attributes (ACLs among them), and nothing is added to them: an ACL that the folder gives
-// every new file is not kept, and none of that waits until the content is written. A target that cannot keep all that, or whose replacement
-// would lose something else, is refused and left alone: one that is not a regular file, a
-// link that leads nowhere, a file with other hard links (they would keep the old content), a
-// file its owner may not write (for every caller, root included), a file whose owner the new
-// file cannot take, a file in a folder the caller cannot write. A symbolic link is followed:
-// its target is replaced and the link stays. Just before the rename the target is looked at
-// again: a file changed by someone else since (other size, times, inode) is not replaced.
+// attributes (ACLs among them), all given to the new file before its content; nothing is
+// added to them (the ACL that the folder gives every new file is dropped). A target that
+// cannot keep all that, or whose replacement would lose something else, is refused and left
+// alone: one that is not a regular file, a link that leads nowhere, a file with other hard
+// links (they would keep the old content), a file its owner may not write (for every caller,
+// root included), a file whose owner the new file cannot take, a file in a folder the caller
+// cannot write. A symbolic link is followed: its target is replaced and the link stays. Just
+// before the rename the target is looked at again: a file changed by someone else since
+// (other size, times, inode) is not replaced.
 //
 // The flush to the disk is what costs most with small files: one journal commit each. A
 // FileReplace::Group takes many replacements, flushes them with one call per file system
