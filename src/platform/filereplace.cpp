@@ -117,10 +117,13 @@ int linkIn(int fd, const char* path) {
 
 bool unsupported(int code) { return code == ENOTSUP || code == EOPNOTSUPP; }
 
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
 // Copies the extended attributes of the file at from (ACLs among them) to the open file to.
 // A file system without them is no failure, nor is an attribute of the system's own
-// namespaces that this caller may not set.
-bool copyAttributes(const char* from, int to, QString* why) {
+// namespaces that this caller may not set. *acl tells whether from has an access ACL.
+bool copyAttributes(const char* from, int to, QString* why, bool* acl) {
+    *acl = false;
     QByteArray names;
     ssize_t n = 0;
     for (int attempt = 0;; ++attempt) {
@@ -148,6 +151,7 @@ bool copyAttributes(const char* from, int to, QString* why) {
         }
         int code = n < 0 ? errno : 0;
         if (n >= 0 && ::fsetxattr(to, name, value.constData(), std::size_t(n), 0) != 0) code = errno;
+        if (n >= 0 && std::strcmp(name, kAccessAcl) == 0) *acl = true;
         if (code == 0 || code == ENODATA || unsupported(code)) continue;
         const QByteArray space(name);
         const bool systems = space.startsWith("security.") || space.startsWith("trusted.");
@@ -304,14 +308,24 @@ bool Pending::open(const QString& target, const Known* known) {
             }
         }
     }
-    // A file system without permissions refuses; the new file then stays private.
-    (void)::fchmod(fd_, st.st_mode & 07777);
+    // Made in the target's folder, the new file took that folder's default ACL, if it has
+    // one. Its access ACL becomes exactly the target's, or none when the target has none, while
+    // the file is still private (made 0600, which masks every entry of an inherited ACL) and
+    // before a byte is written; only then does it get the target's permissions.
     QString why;
-    if (!copyAttributes(final_.constData(), fd_, &why)) {
+    bool acl = false;
+    if (!copyAttributes(final_.constData(), fd_, &why, &acl)) {
         cancel();
         error_ = why;
         return false;
     }
+    if (!acl && ::fremovexattr(fd_, kAccessAcl) != 0 && errno != ENODATA && !unsupported(errno)) {
+        const bool r = failed("access list");
+        cancel();
+        return r;
+    }
+    // A file system without permissions refuses; the new file then stays private.
+    (void)::fchmod(fd_, st.st_mode & 07777);
     return true;
 }
 
@@ -508,18 +522,23 @@ void Group::add(Pending&& pending, qsizetype tag) {
             // The first file of each file system: the flush goes through it, and it reports
             // any write-back error since it was opened.
             struct statfs info {};
-            const bool perFile = ::fstatfs(p.fd_, &info) != 0 || long(info.f_type) == kFuseMagic;
+            const bool perFile = !p.unnamed_ || ::fstatfs(p.fd_, &info) != 0 || long(info.f_type) == kFuseMagic;
             fileSystems_.push_back({p.device_, perFile ? -1 : p.fd_, perFile});
             fs = &fileSystems_.back();
         }
-        if (fs->perFile && ::fdatasync(p.fd_) != 0) e.error = QStringLiteral("flush: ") + systemError(errno);
+        // A file that has its hidden name already (a file system without unnamed files) does
+        // not wait for others: flushed now, it goes in place at the next commit, which the
+        // group being full asks for at once. A kill leaves at most that one file behind.
+        if (!p.unnamed_) named_ = true;
+        if ((fs->perFile || !p.unnamed_) && ::fdatasync(p.fd_) != 0)
+            e.error = QStringLiteral("flush: ") + systemError(errno);
         bytes_ += p.written_;
         made_.insert({p.device_, p.inode_});
     }
     entries_.push_back(std::move(e));
 }
 
-bool Group::full() const { return entries_.size() >= maxFiles_ || bytes_ >= kGroupBytes; }
+bool Group::full() const { return named_ || entries_.size() >= maxFiles_ || bytes_ >= kGroupBytes; }
 
 bool Group::commit(qsizetype* failedTag, QString* error) {
     // *failedTag always names the first replacement not yet in place, so that it is right
@@ -532,6 +551,7 @@ bool Group::commit(qsizetype* failedTag, QString* error) {
     }
     fileSystems_.clear();
     bytes_ = 0;
+    named_ = false;
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();
 

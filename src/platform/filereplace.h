@@ -11,18 +11,22 @@
 // hidden name from the start.
 //
 // What the target was besides its bytes stays: its permissions, owner and group, extended
-// attributes (ACLs among them). A target that cannot keep all that, or whose replacement
-// would lose something else, is refused and left alone: one that is not a regular file, a
-// link that leads nowhere, a file with other hard links (they would keep the old content), a
-// file its owner may not write (for every caller, root included), a file whose owner the new
-// file cannot take, a file in a folder the caller cannot write. A symbolic link is followed:
-// its target is replaced and the link stays. Just before the rename the target is looked at
-// again: a file changed by someone else since (other size, times, inode) is not replaced.
+// attributes (ACLs among them), all given to the new file before its content; nothing is
+// added to them (the ACL that the folder gives every new file is dropped). A target that
+// cannot keep all that, or whose replacement would lose something else, is refused and left
+// alone: one that is not a regular file, a link that leads nowhere, a file with other hard
+// links (they would keep the old content), a file its owner may not write (for every caller,
+// root included), a file whose owner the new file cannot take, a file in a folder the caller
+// cannot write. A symbolic link is followed: its target is replaced and the link stays. Just
+// before the rename the target is looked at again: a file changed by someone else since
+// (other size, times, inode) is not replaced.
 //
 // The flush to the disk is what costs most with small files: one journal commit each. A
 // FileReplace::Group takes many replacements, flushes them with one call per file system
 // and only then renames them over their targets, in order: the same guarantee for each file
-// at a fraction of the cost.
+// at a fraction of the cost. Where the file system has no unnamed files, each new file waits
+// under its hidden name: there the group takes one at a time (flushed alone and full at once),
+// so that a kill never leaves more than that one behind, at the cost of a flush per file.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -143,7 +147,8 @@ public:
     // Takes over a written replacement; tag names it in a failure report.
     void add(Pending&& pending, qsizetype tag);
     bool empty() const { return entries_.empty(); }
-    // Enough is waiting to make one flush worth it.
+    // Enough is waiting to make one flush worth it, or a new file waits under its hidden name
+    // (see above): the caller commits before it writes the next file.
     bool full() const;
     // The file with this identity is one of the new files this group took, waiting or
     // already put in place.
@@ -165,11 +170,13 @@ private:
     struct FileSystem {
         dev_t device;
         int fd;         // a new file on it, open since before any other: the flush goes through it
-        bool perFile;   // a flush of the whole file system does not reach the disk there
+        bool perFile;   // each file flushed alone: a flush of the whole file system does not
+                        // reach the disk there, or the new files there have names
     };
     std::vector<FileSystem> fileSystems_;
     FileIds made_;  // the new files, kept across commits
     qint64 bytes_ = 0;
+    bool named_ = false;  // a new file waits under its hidden name
     std::size_t maxFiles_ = 0;
 };
 

@@ -5,11 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/localisation.h"
 #include "batch/batchrun.h"
+#include "platform/filereplace.h"
 #include "testmain.h"
 
 namespace {
@@ -60,6 +64,7 @@ private slots:
     void changedMeanwhile_data();
     void changedMeanwhile();
     void keepsDateToTheNanosecond();
+    void killedWithoutUnnamedFiles();
     void resume_data();
     void resume();
 };
@@ -366,6 +371,47 @@ void TestBatchRun::keepsDateToTheNanosecond() {
     QVERIFY(::stat(name.constData(), &st) == 0);
     QCOMPARE(st.st_mtim.tv_sec, times[1].tv_sec);
     QCOMPARE(st.st_mtim.tv_nsec, times[1].tv_nsec);
+}
+
+// Where the file system has no unnamed files, every new file has a hidden name from the
+// start: a batch killed half-way leaves at most one of them, the files before it in place.
+void TestBatchRun::killedWithoutUnnamedFiles() {
+    QTemporaryDir dir;
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    for (int i = 0; i < 300; ++i) {
+        job.queue << dir.filePath(QStringLiteral("%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+        ecrire(job.queue.last(), QByteArray("cr\xe8me\r\n"));
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Killed once it has read file 200, the 200 before it converted.
+        FileReplace::setUnnamedFiles(false);
+        Batch::setTestHook([&ready](Batch::Point p, qsizetype i) {
+            if (p != Batch::Point::Read || i != 200) return;
+            if (::write(ready[1], "r", 1) != 1) std::_Exit(2);
+            for (;;) ::pause();
+        });
+        std::atomic<bool> stop{false};
+        Batch::Run(job, stop);
+        std::_Exit(3);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool reached = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(reached);
+    const QStringList after = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QVERIFY2(after.size() <= before.size() + 1, qPrintable(QString::number(after.size() - before.size())));
+    for (const QString& name : before) QVERIFY(after.contains(name));
+    QCOMPARE(lire(job.queue.at(199)), QByteArray("cr\xc3\xa8me\r\n"));
+    QCOMPARE(lire(job.queue.at(200)), QByteArray("cr\xe8me\r\n"));
 }
 
 void TestBatchRun::resume_data() {

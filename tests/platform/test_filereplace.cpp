@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
 #include <csignal>
+#include <fcntl.h>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -54,6 +57,44 @@ public:
 private:
     bool ok_ = false;
 };
+
+// A POSIX ACL as the kernel stores it in an extended attribute: entries of (tag, permissions,
+// id), sorted by tag then id.
+QByteArray aclBytes(std::initializer_list<std::array<quint32, 3>> entries) {
+    QByteArray b;
+    const auto add = [&b](quint32 v, int size) {
+        for (int i = 0; i < size; ++i) b += char((v >> (8 * i)) & 0xff);
+    };
+    add(2, 4);  // version
+    for (const auto& e : entries) {
+        add(e[0], 2);
+        add(e[1], 2);
+        add(e[2], 4);
+    }
+    return b;
+}
+enum AclTag : quint32 { UserObj = 0x01, User = 0x02, GroupObj = 0x04, Mask = 0x10, Other = 0x20 };
+constexpr quint32 kNoId = 0xffffffff;
+
+QByteArray attribute(const QByteArray& path, const char* name) {
+    char value[512];
+    const ssize_t n = ::getxattr(path.constData(), name, value, sizeof value);
+    return n < 0 ? QByteArray() : QByteArray(value, int(n));
+}
+
+// The new file a replacement under way has open in dir, unnamed or not: a path that leads
+// to it (through this process's descriptors).
+QByteArray newFileIn(const QString& dir) {
+    const QByteArray prefix = QFile::encodeName(dir) + '/';
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files)) {
+        const QByteArray link = "/proc/self/fd/" + fd.toLatin1();
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+        const QByteArray name(target, int(std::max<ssize_t>(n, 0)));
+        if (name.startsWith(prefix) && (name.contains(".orvandel-") || name.endsWith(" (deleted)"))) return link;
+    }
+    return QByteArray();
+}
 
 QStringList listing(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -239,6 +280,67 @@ private slots:
         QCOMPARE(listing(dir.path()), QStringList{"a.txt"});
     }
 
+    // A folder with a default ACL gives it to every file made in it: the new file must not
+    // keep it. Its access ACL is the target's, or none when the target has none, and its
+    // permissions are the target's, before the first byte is written; unnamed or not.
+    void folderAclNotTaken_data() {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("ownAcl");
+        QTest::newRow("unnamed, no ACL of its own") << true << false;
+        QTest::newRow("unnamed, an ACL of its own") << true << true;
+        QTest::newRow("hidden name, no ACL of its own") << false << false;
+        QTest::newRow("hidden name, an ACL of its own") << false << true;
+    }
+    void folderAclNotTaken() {
+        QFETCH(bool, unnamed);
+        QFETCH(bool, ownAcl);
+        QTemporaryDir dir;
+        const QByteArray nd = QFile::encodeName(dir.path());
+        QVERIFY(::chmod(nd.constData(), 0755) == 0);
+        // Everything to user 65534 on whatever is made in the folder.
+        const QByteArray inherited = aclBytes({{UserObj, 7, kNoId}, {User, 7, 65534}, {GroupObj, 5, kNoId},
+                                               {Mask, 7, kNoId}, {Other, 5, kNoId}});
+        if (::setxattr(nd.constData(), "system.posix_acl_default", inherited.constData(), std::size_t(inherited.size()), 0) != 0)
+            QSKIP("no ACLs on this file system");
+        const QString a = dir.filePath(QStringLiteral("s.txt"));
+        const QByteArray na = QFile::encodeName(a);
+        QVERIFY(put(a, "secret caf\xe9\n"));
+        QVERIFY(::removexattr(na.constData(), "system.posix_acl_access") == 0);  // as made by a chmod
+        QVERIFY(::chmod(na.constData(), 0640) == 0);
+        if (ownAcl) {
+            // Read to user 65533 too.
+            const QByteArray own = aclBytes({{UserObj, 6, kNoId}, {User, 4, 65533}, {GroupObj, 4, kNoId},
+                                             {Mask, 4, kNoId}, {Other, 0, kNoId}});
+            QVERIFY(::setxattr(na.constData(), "system.posix_acl_access", own.constData(), std::size_t(own.size()), 0) == 0);
+        }
+        const QByteArray aclBefore = attribute(na, "system.posix_acl_access");
+        QCOMPARE(aclBefore.isEmpty(), !ownAcl);
+        const mode_t modeBefore = statOf(a).st_mode;
+
+        FileReplace::setUnnamedFiles(unnamed);
+        FileReplace::Pending p;
+        const bool opened = p.open(a);
+        FileReplace::setUnnamedFiles(true);
+        QVERIFY2(opened, qPrintable(p.errorString()));
+        // Nothing written yet: the new file is already as closed as the target.
+        const QByteArray fresh = newFileIn(dir.path());
+        QVERIFY(!fresh.isEmpty());
+        QCOMPARE(attribute(fresh, "system.posix_acl_access"), aclBefore);
+        QCOMPARE(statOf(QFile::decodeName(fresh)).st_mode, modeBefore);
+        QVERIFY(p.write("secret café\n", 13));
+        QVERIFY2(p.commit(), qPrintable(p.errorString()));
+
+        QCOMPARE(contents(a), QByteArray("secret café\n"));
+        QCOMPARE(attribute(na, "system.posix_acl_access"), aclBefore);
+        QCOMPARE(statOf(a).st_mode, modeBefore);
+        QCOMPARE(listing(dir.path()), QStringList{"s.txt"});
+        if (::geteuid() == 0) {
+            AsUser nobody(65534);
+            QVERIFY(nobody.ok());
+            QCOMPARE(::faccessat(AT_FDCWD, na.constData(), R_OK, AT_EACCESS), -1);
+        }
+    }
+
     // A user who is not the file's owner cannot give the new file that owner: a file the
     // user could write (through its group or others) is refused all the same.
     void otherOwnerRefused() {
@@ -296,6 +398,21 @@ private slots:
         QVERIFY(p.commit());
         QVERIFY(fresh.commit());
         QCOMPARE(contents(a), QByteArray("new"));
+        QCOMPARE(listing(dir.path()), (QStringList{"a.txt", "new.txt"}));
+
+        // A group takes such a file alone: it is full as soon as one waits, so that it goes
+        // in place before the next one is written.
+        FileReplace::Group group;
+        group.add(written(a, "newer"), 0);
+        QVERIFY(!group.full());
+        FileReplace::setUnnamedFiles(false);
+        group.add(written(dir.filePath(QStringLiteral("new.txt")), "fresher"), 1);
+        FileReplace::setUnnamedFiles(true);
+        QVERIFY(group.full());
+        QVERIFY(group.commit());
+        QVERIFY(!group.full());
+        QCOMPARE(contents(a), QByteArray("newer"));
+        QCOMPARE(contents(dir.filePath(QStringLiteral("new.txt"))), QByteArray("fresher"));
         QCOMPARE(listing(dir.path()), (QStringList{"a.txt", "new.txt"}));
     }
 
