@@ -533,7 +533,7 @@ void Group::add(Pending&& pending, qsizetype tag) {
         if ((fs->perFile || !p.unnamed_) && ::fdatasync(p.fd_) != 0)
             e.error = QStringLiteral("flush: ") + systemError(errno);
         bytes_ += p.written_;
-        made_.insert({p.device_, p.inode_});
+        made_.insert(p.newFileId());
     }
     entries_.push_back(std::move(e));
 }
@@ -555,10 +555,16 @@ bool Group::commit(qsizetype* failedTag, QString* error) {
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();
 
+    // A new file that does not go in place is removed: its inode number may come back for
+    // another file, which must not pass for one this group made.
+    const auto drop = [this](Entry& e) {
+        made_.erase(e.pending.newFileId());
+        e.pending.cancel();
+    };
     bool ok = true;
     for (Entry& e : entries) {
         if (!ok) {
-            e.pending.cancel();
+            drop(e);
             continue;
         }
         if (failedTag) *failedTag = e.tag;
@@ -567,7 +573,7 @@ bool Group::commit(qsizetype* failedTag, QString* error) {
             if (why.isEmpty() && f.first == e.pending.device_) why = QStringLiteral("flush: ") + f.second;
         if (why.isEmpty() && !e.pending.putInPlace()) why = e.pending.errorString();
         if (why.isEmpty()) continue;
-        e.pending.cancel();
+        drop(e);
         ok = false;
         if (error) *error = why;
     }

@@ -107,6 +107,8 @@ public:
     QString errorString() const { return error_; }
     // The last failure was a target that cannot be replaced, not an error of the system.
     bool refused() const { return refused_; }
+    // The new file's identity, once it is open.
+    FileId newFileId() const { return {device_, inode_}; }
 
 private:
     friend class Group;
@@ -151,7 +153,8 @@ public:
     // (see above): the caller commits before it writes the next file.
     bool full() const;
     // The file with this identity is one of the new files this group took, waiting or
-    // already put in place.
+    // already put in place (a new file cancelled is forgotten: the system may give its inode
+    // number to a file made later).
     bool made(const FileId& id) const { return made_.count(id) != 0; }
     // Flushes everything added and renames it over the targets, in the order added. On a
     // failure: returns false, *failedTag is the tag of the first replacement not put in place,

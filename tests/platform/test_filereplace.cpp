@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <climits>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -158,7 +159,8 @@ private slots:
     }
 
     // The second target became a folder meanwhile: the first file is in place, the second
-    // is reported, the third stays as it was, and no temporary file is left.
+    // is reported, the third stays as it was, and no temporary file is left. The group
+    // forgets the new files it removed (their inode numbers may be given again).
     void groupFailureStopsThere() {
         QTemporaryDir dir;
         QStringList paths;
@@ -167,7 +169,13 @@ private slots:
             QVERIFY(put(paths.last(), "old"));
         }
         FileReplace::Group group;
-        for (int i = 0; i < 3; ++i) group.add(written(paths[i], "new"), 10 + i);
+        std::vector<FileReplace::FileId> made;
+        for (int i = 0; i < 3; ++i) {
+            FileReplace::Pending p = written(paths[i], "new");
+            made.push_back(p.newFileId());
+            group.add(std::move(p), 10 + i);
+            QVERIFY(group.made(made.back()));
+        }
         QVERIFY(QFile::remove(paths[1]));
         QVERIFY(QDir().mkdir(paths[1]));
         qsizetype failed = -1;
@@ -179,6 +187,9 @@ private slots:
         QVERIFY(QFileInfo(paths[1]).isDir());
         QCOMPARE(contents(paths[2]), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"1.txt", "3.txt"}));
+        QVERIFY(group.made(made[0]));
+        QVERIFY(!group.made(made[1]));
+        QVERIFY(!group.made(made[2]));
     }
 
     // Targets that cannot be replaced are refused, for every user, and left as they were.
