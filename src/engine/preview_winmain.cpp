@@ -158,22 +158,12 @@ void WinMain::AffApercu(const QString& text) {
     LibererSauvFich();
 }
 
-namespace {
-
-// The menu's save item, when the application has its menu bar.
-QAction* itemSauvFich() {
-    App* app = App::instance();
-    return app && app->MenuBar ? MenuBar1::Item(QStringLiteral("FichierSauvFich")) : nullptr;
-}
-
-}  // namespace
-
 void WinMain::RetenirSauvFich() {
     if (SauvFichRetenu_) return;
     SauvFichVoulu_ = PushButtSauvFich->isEnabled();
     SauvFichRetenu_ = true;
     PushButtSauvFich->setEnabled(false);
-    if (QAction* item = itemSauvFich()) item->setEnabled(false);
+    if (QAction* item = MenuBar1::Item(QStringLiteral("FichierSauvFich"))) item->setEnabled(false);
 }
 
 void WinMain::LibererSauvFich() {
@@ -181,7 +171,7 @@ void WinMain::LibererSauvFich() {
     SauvFichRetenu_ = false;
     PushButtSauvFich->setEnabled(SauvFichVoulu_);
     // What a selection of the menu bar would give it now.
-    if (QAction* item = itemSauvFich()) item->setEnabled(Fncts::DrapMenu);
+    if (QAction* item = MenuBar1::Item(QStringLiteral("FichierSauvFich"))) item->setEnabled(Fncts::DrapMenu);
 }
 
 bool WinMain::ApercuEnCours() const { return Apercu_ && (Apercu_->computing() || Apercu_->feeding()); }
