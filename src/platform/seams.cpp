@@ -146,6 +146,14 @@ void messageBox(const QString& text) {
 
 namespace {
 
+QString takeFileAnswer() {
+    QMutexLocker l(&mutex());
+    if (st().fileAnswers.empty()) return QString();
+    QString a = st().fileAnswers.front();
+    st().fileAnswers.pop_front();
+    return a;
+}
+
 // Under test: the file dialog is recorded and answered with the next scripted path (none
 // when the script is empty, as a cancelled dialog).
 QString scriptedFileAnswer(DialogKind kind, const QString& title, const QString& path, const QStringList& filter) {
@@ -155,11 +163,26 @@ QString scriptedFileAnswer(DialogKind kind, const QString& title, const QString&
     r.path = path;
     r.filter = filter;
     record(r);
+    return takeFileAnswer();
+}
+
+// Under test, the save dialog's own question before it lets a file that exists be picked,
+// in the words of the real dialog (Qt's, translated with the rest of Qt): true when the
+// scripted answer is 1 (yes); anything else, or no answer, is no.
+bool scriptedReplaceAnswer(const QString& title, const QString& path) {
+    DialogRecord r;
+    r.kind = DialogKind::Replace;
+    r.title = title;
+    r.message = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                    .arg(QFileInfo(path).fileName());
+    r.icon = 1;
+    r.path = path;
+    record(r);
     QMutexLocker l(&mutex());
-    if (st().fileAnswers.empty()) return QString();
-    QString a = st().fileAnswers.front();
-    st().fileAnswers.pop_front();
-    return a;
+    if (st().answers.empty()) return false;
+    const int a = st().answers.front();
+    st().answers.pop_front();
+    return a == 1;
 }
 
 }  // namespace
@@ -174,10 +197,18 @@ QString saveFileDialog(QWidget* owner, const QString& title, const QStringList& 
                        const QString& initialDir, const QString& suggestedName) {
     const QString start = initialDir.isEmpty() ? suggestedName
                                                : initialDir + QLatin1Char('/') + suggestedName;
-    if (testMode()) return scriptedFileAnswer(DialogKind::Save, title, start, extensions);
-    // The program asks its own "replace?" questions and deletes the target itself.
-    return QFileDialog::getSaveFileName(owner, title, start, filterText(extensions), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    // The dialog asks before it lets the user pick a file that exists, as every desktop's save
+    // dialog does: a file is replaced only once the user said so. "No" or Escape there takes
+    // the user back to the dialog, to pick another name or to cancel.
+    if (testMode()) {
+        QString chosen = scriptedFileAnswer(DialogKind::Save, title, start, extensions);
+        // (A folder is never asked about: the real dialog opens it instead.)
+        const auto asked = [](const QString& f) { const QFileInfo i(f); return i.exists() && !i.isDir(); };
+        while (!chosen.isEmpty() && asked(chosen) && !scriptedReplaceAnswer(title, chosen))
+            chosen = takeFileAnswer();
+        return chosen;
+    }
+    return QFileDialog::getSaveFileName(owner, title, start, filterText(extensions));
 }
 
 void queueDialogAnswer(int button) { QMutexLocker l(&mutex()); st().answers.push_back(button); }

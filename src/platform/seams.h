@@ -22,15 +22,17 @@ bool testMode();
 void resetFakes();
 
 // ---- Dialogs -------------------------------------------------------------
-enum class DialogKind { Message, Box, Open, Save };
+// Replace: the save dialog's question before it lets a file that exists be picked.
+enum class DialogKind { Message, Box, Open, Save, Replace };
 struct DialogRecord {
     DialogKind kind = DialogKind::Message;
-    QString title;        // file dialogs
-    QString message;      // message dialog: message; box: its whole text
+    QString title;        // file dialogs and their question
+    QString message;      // message dialog: message; box, replace question: its whole text
     QString explanation;  // message dialog
     QStringList buttons;  // message dialog: action, cancel, alternate as given (empty = absent)
     int icon = 0;         // message dialog: 0 note, 1 caution, 2 question, 3 stop
-    QString path;         // file dialogs: initial folder or file; save: suggested name appended
+    QString path;         // file dialogs: initial folder or file; save: suggested name appended;
+                          // replace question: the file
     QStringList filter;   // file dialogs: accepted extensions (".txt"), empty = any
 };
 
@@ -47,7 +49,9 @@ QString saveFileDialog(QWidget* owner, const QString& title, const QStringList& 
                        const QString& initialDir, const QString& suggestedName);
 
 // Test side: answers are taken in order; a message dialog with no answer queued returns 0,
-// a file dialog with none returns "" (cancel).
+// a file dialog with none returns "" (cancel). A save dialog given a file that exists asks
+// first, as the real one does: the next dialog answer, 1 yes (the file is chosen), anything
+// else no (the next file answer is taken, as the user picks again, or none: cancelled).
 void queueDialogAnswer(int button);
 void queueFileAnswer(const QString& path);
 int pendingDialogAnswers();

@@ -208,20 +208,24 @@ private slots:
         QTest::addColumn<QString>("target");  // "new", "cancel", "file", "folder", "locked", "read-only", "dangling"
         QTest::addColumn<QString>("message"); // the message after the save dialog; empty: none
         QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<int>("replace");     // answer to the save dialog's "replace?"; -1: not asked
 
         const QByteArray ansi("\xC9t\xE9\r\n");
         const QByteArray utf8("\xC3\x89t\xC3\xA9\r\n");
         const QString imposs = Localisation::Txt_Rempl_Imposs(), ecrit = Localisation::Txt_ErreurEcritFich();
-        QTest::newRow("converted, new file") << "UTF8" << ansi << -1 << "new" << "" << utf8;
-        QTest::newRow("converted, replaces a file") << "UTF8" << ansi << -1 << "file" << "" << utf8;
-        QTest::newRow("unchanged, not saved") << "WindowsANSI" << ansi << 1 << "new" << "" << QByteArray();
-        QTest::newRow("unchanged, saved anyway") << "WindowsANSI" << ansi << 2 << "new" << "" << ansi;
-        QTest::newRow("save dialog cancelled") << "UTF8" << ansi << -1 << "cancel" << "" << QByteArray();
-        QTest::newRow("target is a folder") << "UTF8" << ansi << -1 << "folder" << imposs << QByteArray();
-        QTest::newRow("target cannot be replaced") << "UTF8" << ansi << -1 << "locked" << imposs << QByteArray();
-        QTest::newRow("target read-only, for root too") << "UTF8" << ansi << -1 << "read-only" << imposs << QByteArray();
-        QTest::newRow("target a link that leads nowhere") << "UTF8" << ansi << -1 << "dangling" << imposs << QByteArray();
-        QTest::newRow("destination cannot hold the text") << "ASCII" << ansi << -1 << "file" << ecrit << QByteArray();
+        QTest::newRow("converted, new file") << "UTF8" << ansi << -1 << "new" << "" << utf8 << -1;
+        QTest::newRow("converted, replaces a file") << "UTF8" << ansi << -1 << "file" << "" << utf8 << 1;
+        QTest::newRow("replacing refused") << "UTF8" << ansi << -1 << "file" << "" << QByteArray() << 2;
+        QTest::newRow("replacing escaped") << "UTF8" << ansi << -1 << "file" << "" << QByteArray() << 0;
+        QTest::newRow("unchanged, not saved") << "WindowsANSI" << ansi << 1 << "new" << "" << QByteArray() << -1;
+        QTest::newRow("unchanged, saved anyway") << "WindowsANSI" << ansi << 2 << "new" << "" << ansi << -1;
+        QTest::newRow("unchanged, saved anyway over a file") << "WindowsANSI" << ansi << 2 << "file" << "" << ansi << 1;
+        QTest::newRow("save dialog cancelled") << "UTF8" << ansi << -1 << "cancel" << "" << QByteArray() << -1;
+        QTest::newRow("target is a folder") << "UTF8" << ansi << -1 << "folder" << imposs << QByteArray() << -1;
+        QTest::newRow("target cannot be replaced") << "UTF8" << ansi << -1 << "locked" << imposs << QByteArray() << 1;
+        QTest::newRow("target read-only, for root too") << "UTF8" << ansi << -1 << "read-only" << imposs << QByteArray() << 1;
+        QTest::newRow("target a link that leads nowhere") << "UTF8" << ansi << -1 << "dangling" << imposs << QByteArray() << -1;
+        QTest::newRow("destination cannot hold the text") << "ASCII" << ansi << -1 << "file" << ecrit << QByteArray() << 1;
     }
     void save() {
         QFETCH(QString, dest);
@@ -230,6 +234,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, message);
         QFETCH(QByteArray, written);
+        QFETCH(int, replace);
         regler(w, QStringLiteral("WindowsANSI"), dest);
         w->ActOuvrF(ecrire(p(QStringLiteral("data.csv")), bytes));
         QVERIFY(!w->FichActuel.isEmpty());
@@ -252,6 +257,7 @@ private slots:
             if (!fige->ok()) QSKIP("no way to make a file unreplaceable here");
         }
         if (question >= 0) Plat::queueDialogAnswer(question);
+        if (replace >= 0) Plat::queueDialogAnswer(replace);
         Plat::queueFileAnswer(target == QLatin1String("cancel") ? QString() : out);
         w->ActSauvF();
         fige.reset();
@@ -272,6 +278,14 @@ private slots:
             QCOMPARE(s[0].path, p(QStringLiteral("data.txt")));  // in the file's folder, its name with ".txt"
             QCOMPARE(s[0].filter, QStringList{QStringLiteral(".txt")});
         }
+        // The dialog asks before it lets an existing file be picked; only a yes replaces it.
+        const auto r = dialogues(Plat::DialogKind::Replace);
+        QCOMPARE(r.size(), replace >= 0 ? 1 : 0);
+        if (!r.isEmpty()) {
+            QCOMPARE(r[0].message, QStringLiteral("data.txt already exists.\nDo you want to replace it?"));
+            QCOMPARE(r[0].title, Localisation::Txt_SelectDossSauv());
+        }
+        QCOMPARE(Plat::pendingDialogAnswers(), 0);
         QCOMPARE(m.size(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty()) {
             QCOMPARE(m[0].message, message);
@@ -292,7 +306,8 @@ private slots:
         } else {
             QCOMPARE(lire(out), old);
         }
-        if (!s.isEmpty() && target != QLatin1String("cancel")) QCOMPARE(w->DerDossSauv, p(QStringLiteral("out")));
+        const bool cancelled = target == QLatin1String("cancel") || replace == 0 || replace == 2;
+        if (!s.isEmpty() && !cancelled) QCOMPARE(w->DerDossSauv, p(QStringLiteral("out")));
     }
 
     // UTF16 read without a mark is big-endian, and stays so once the bad unit in front is
@@ -320,6 +335,7 @@ private slots:
         QCOMPARE(apercu(w), text);
         QCOMPARE(Plat::beepCount(), 0);
         Plat::resetFakes();
+        Plat::queueDialogAnswer(1);  // yes, replace the file read
         Plat::queueFileAnswer(f);
         w->ActSauvF();
         const auto m = messages();

@@ -1,7 +1,13 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtEndian>
 
 #include "platform/soundplayer.h"
@@ -34,6 +40,20 @@ QByteArray fmt(quint32 byteRate) {
     return f;
 }
 
+// Runs step once a modal widget of type T is the active one; the polling ends with owner.
+template <typename T, typename F>
+void whenShown(QObject* owner, F step) {
+    auto* timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            step(w);
+        }
+    });
+    timer->start();
+}
+
 QByteArray resource(const char* name) {
     QFile f(QString::fromLatin1(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -58,10 +78,97 @@ private slots:
     }
 
     void fileDialogsCancelWithoutAnswer() {
-        QCOMPARE(Plat::openFileDialog(nullptr, "t", {".txt"}, "/tmp"), QString());
-        Plat::queueFileAnswer("/tmp/x.txt");
-        QCOMPARE(Plat::saveFileDialog(nullptr, "t", {}, "/tmp", "x.txt"), QString("/tmp/x.txt"));
-        QCOMPARE(Plat::dialogRecords().last().path, QString("/tmp/x.txt"));
+        QTemporaryDir dir;
+        const QString x = dir.filePath("x.txt");
+        QCOMPARE(Plat::openFileDialog(nullptr, "t", {".txt"}, dir.path()), QString());
+        Plat::queueFileAnswer(x);
+        QCOMPARE(Plat::saveFileDialog(nullptr, "t", {}, dir.path(), "x.txt"), x);
+        QCOMPARE(Plat::dialogRecords().last().path, x);
+    }
+
+    // The save dialog asks before it lets a file that exists be picked; a no takes the user
+    // back to it, to pick another name or cancel. A folder is opened, never asked about.
+    void saveDialogAsksBeforeAFileThatExists_data() {
+        QTest::addColumn<QStringList>("picked");  // the names picked in turn
+        QTest::addColumn<QList<int>>("answers");  // to the questions asked, in turn
+        QTest::addColumn<QString>("chosen");      // empty: cancelled
+        QTest::addColumn<int>("asked");
+        QTest::newRow("new name") << QStringList{"new.txt"} << QList<int>{} << "new.txt" << 0;
+        QTest::newRow("existing, yes") << QStringList{"a.txt"} << QList<int>{1} << "a.txt" << 1;
+        QTest::newRow("existing, no, then cancelled") << QStringList{"a.txt"} << QList<int>{2} << "" << 1;
+        QTest::newRow("existing, escaped, then cancelled") << QStringList{"a.txt"} << QList<int>{0} << "" << 1;
+        QTest::newRow("existing, no, then another name") << QStringList{"a.txt", "new.txt"} << QList<int>{2} << "new.txt" << 1;
+        QTest::newRow("no twice, then yes") << QStringList{"a.txt", "b.txt", "a.txt"} << QList<int>{2, 2, 1} << "a.txt" << 3;
+        QTest::newRow("a folder") << QStringList{"sub"} << QList<int>{} << "sub" << 0;
+    }
+    void saveDialogAsksBeforeAFileThatExists() {
+        QFETCH(QStringList, picked);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, chosen);
+        QFETCH(int, asked);
+        QTemporaryDir dir;
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        for (const QString& name : picked) Plat::queueFileAnswer(dir.filePath(name));
+        for (const int a : answers) Plat::queueDialogAnswer(a);
+        QCOMPARE(Plat::saveFileDialog(nullptr, "t", {".txt"}, dir.path(), "a.txt"),
+                 chosen.isEmpty() ? QString() : dir.filePath(chosen));
+        QList<Plat::DialogRecord> questions;
+        for (const auto& r : Plat::dialogRecords())
+            if (r.kind == Plat::DialogKind::Replace) questions << r;
+        QCOMPARE(Plat::dialogRecords().size(), 1 + asked);  // one save dialog, and its questions
+        QCOMPARE(questions.size(), asked);
+        if (asked) {
+            QCOMPARE(questions[0].message, QStringLiteral("a.txt already exists.\nDo you want to replace it?"));
+            QCOMPARE(questions[0].title, QStringLiteral("t"));
+        }
+    }
+
+    // The platform's own dialog, as the user meets it: it asks, in the system's language.
+    void realSaveDialogAsksBeforeAFileThatExists_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("no, then cancelled") << "C" << false << "a.txt already exists.\nDo you want to replace it?";
+        QTest::newRow("yes") << "C" << true << "a.txt already exists.\nDo you want to replace it?";
+        QTest::newRow("in French") << "fr_FR" << false << u8"Le fichier a.txt existe déjà\nVoulez-vous l'écraser ?";
+    }
+    void realSaveDialogAsksBeforeAFileThatExists() {
+        QFETCH(QString, locale);
+        QFETCH(bool, yes);
+        QFETCH(QString, question);
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.txt");
+        {
+            QFile f(a);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QTranslator translator;
+        if (locale != QLatin1String("C")) {
+            if (!translator.load(QLocale(locale), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                QSKIP("Qt's translations are not installed");
+            QCoreApplication::installTranslator(&translator);
+        }
+        const auto untranslate = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        Plat::setTestMode(false);
+        const auto back = qScopeGuard([] { Plat::setTestMode(true); });
+
+        QObject steps;
+        QString asked;
+        whenShown<QFileDialog>(&steps, [&](QFileDialog* dialog) {
+            whenShown<QMessageBox>(&steps, [&](QMessageBox* box) {
+                asked = box->text();
+                if (!yes) whenShown<QFileDialog>(&steps, [](QFileDialog* again) { again->reject(); });
+                box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            static_cast<QDialog*>(dialog)->accept();  // the suggested name, a.txt, as with Return
+        });
+        const QString got = Plat::saveFileDialog(nullptr, "t", {".txt"}, dir.path(), "a.txt");
+        QCOMPARE(asked, question);
+        QCOMPARE(got, yes ? a : QString());
     }
 
     // How long a wait for a sound's end may last comes from its file.

@@ -614,7 +614,20 @@ void TestRulesWindow::saveThenLoadIsByteForByte() {
     w->SauvListeRR();
     QCOMPARE(readAll(again), bytes);
 
+    // Saving over a list that exists: the dialog asks first, and only a yes replaces it.
     setList({row(false, "S", "D")});
+    for (const int answer : {2, 0}) {
+        Plat::clearDialogRecords();
+        Plat::queueDialogAnswer(answer);
+        Plat::queueFileAnswer(path);
+        w->SauvListeRR();
+        QCOMPARE(readAll(path), bytes);
+        QCOMPARE(records(Plat::DialogKind::Replace).size(), 1);
+        QCOMPARE(records(Plat::DialogKind::Replace)[0].message,
+                 QStringLiteral("liste.txt already exists.\nDo you want to replace it?"));
+        QVERIFY(shown().isEmpty());
+    }
+    Plat::queueDialogAnswer(1);
     Plat::queueFileAnswer(path);
     w->SauvListeRR();
     QCOMPARE(readAll(path), QByteArray());  // no rules: an empty file
@@ -667,6 +680,7 @@ void TestRulesWindow::saveFailures() {
     QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
     setList({row(false, "S", "D"), row(true, "a", "b")});
     App::instance()->FichListRR = QStringLiteral("/before.txt");
+    if (QFileInfo(dir->filePath(target)).isFile()) Plat::queueDialogAnswer(1);  // yes, replace it
     Plat::queueFileAnswer(dir->filePath(target));
     w->SauvListeRR();
     QCOMPARE(shown(), QStringList{message});
