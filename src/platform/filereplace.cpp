@@ -118,12 +118,30 @@ int linkIn(int fd, const char* path) {
 bool unsupported(int code) { return code == ENOTSUP || code == EOPNOTSUPP; }
 
 constexpr char kAccessAcl[] = "system.posix_acl_access";
+// The file capabilities of a program: the system removes them at the first write to the file,
+// for every caller, root included.
+constexpr char kCapabilities[] = "security.capability";
 
-// Copies the extended attributes of the file at from (ACLs among them) to the open file to.
-// A file system without them is no failure, nor is an attribute of the system's own
-// namespaces that this caller may not set. *acl tells whether from has an access ACL.
-bool copyAttributes(const char* from, int to, QString* why, bool* acl) {
+// Whether an attribute that could not be read or set (code, an errno) is no failure: a file
+// system without attributes, or an attribute of the system's own namespaces that this caller
+// may not set.
+bool excused(const char* name, int code) {
+    if (code == 0 || code == ENODATA || unsupported(code)) return true;
+    const bool systems = std::strncmp(name, "security.", 9) == 0 || std::strncmp(name, "trusted.", 8) == 0;
+    return systems && (code == EPERM || code == EACCES);
+}
+
+QString attributeError(const char* name, int code) {
+    return QStringLiteral("attribute ") + QString::fromLatin1(name) + QStringLiteral(": ") + systemError(code);
+}
+
+// Copies the extended attributes of the file at from (ACLs among them) to the open file to,
+// but for its file capabilities, which a write would remove: those are handed back in
+// *capabilities, to be set once the content is written. *acl tells whether from has an access
+// ACL.
+bool copyAttributes(const char* from, int to, QString* why, bool* acl, QByteArray* capabilities) {
     *acl = false;
+    capabilities->clear();
     QByteArray names;
     ssize_t n = 0;
     for (int attempt = 0;; ++attempt) {
@@ -150,13 +168,14 @@ bool copyAttributes(const char* from, int to, QString* why, bool* acl) {
             if (n >= 0 || errno != ERANGE) break;
         }
         int code = n < 0 ? errno : 0;
+        if (n >= 0 && std::strcmp(name, kCapabilities) == 0) {
+            *capabilities = value.left(qsizetype(n));
+            continue;
+        }
         if (n >= 0 && ::fsetxattr(to, name, value.constData(), std::size_t(n), 0) != 0) code = errno;
         if (n >= 0 && std::strcmp(name, kAccessAcl) == 0) *acl = true;
-        if (code == 0 || code == ENODATA || unsupported(code)) continue;
-        const QByteArray space(name);
-        const bool systems = space.startsWith("security.") || space.startsWith("trusted.");
-        if (systems && (code == EPERM || code == EACCES)) continue;
-        *why = QStringLiteral("attribute ") + QString::fromLatin1(space) + QStringLiteral(": ") + systemError(code);
+        if (excused(name, code)) continue;
+        *why = attributeError(name, code);
         return false;
     }
     return true;
@@ -194,6 +213,8 @@ Pending& Pending::operator=(Pending&& other) noexcept {
         inode_ = other.inode_;
         targetExists_ = other.targetExists_;
         expected_ = other.expected_;
+        mode_ = other.mode_;
+        capabilities_ = std::move(other.capabilities_);
         error_ = std::move(other.error_);
         refused_ = other.refused_;
         other.fd_ = -1;
@@ -221,6 +242,8 @@ bool Pending::open(const QString& target, const Known* known) {
     written_ = started_ = 0;
     targetExists_ = false;
     expected_ = Known();
+    mode_ = 0;
+    capabilities_.clear();
     const QByteArray path = QFile::encodeName(target);
     if (path.isEmpty()) {
         error_ = QStringLiteral("no file name");
@@ -314,7 +337,7 @@ bool Pending::open(const QString& target, const Known* known) {
     // before a byte is written; only then does it get the target's permissions.
     QString why;
     bool acl = false;
-    if (!copyAttributes(final_.constData(), fd_, &why, &acl)) {
+    if (!copyAttributes(final_.constData(), fd_, &why, &acl, &capabilities_)) {
         cancel();
         error_ = why;
         return false;
@@ -325,7 +348,17 @@ bool Pending::open(const QString& target, const Known* known) {
         return r;
     }
     // A file system without permissions refuses; the new file then stays private.
-    (void)::fchmod(fd_, st.st_mode & 07777);
+    mode_ = st.st_mode & 07777;
+    (void)::fchmod(fd_, mode_);
+    // The set-id bits make the file another program: one that would lose them is left alone.
+    // (The system drops the set-group-id bit of a file whose group the caller is not in, as a
+    // new file takes the group of a set-group-id folder.)
+    if (mode_ & (S_ISUID | S_ISGID)) {
+        if (::fstat(fd_, &own) != 0 || (own.st_mode & (S_ISUID | S_ISGID)) != (mode_ & (S_ISUID | S_ISGID))) {
+            cancel();
+            return refuse("the new file cannot take the set-id bits of the file");
+        }
+    }
     return true;
 }
 
@@ -386,6 +419,28 @@ bool Pending::writeOut(const char* data, qsizetype n) {
         started_ = written_;
     }
     return true;
+}
+
+bool Pending::finish() {
+    if (!drain()) return false;
+    // Writing removed from the new file its file capabilities (for every caller) and its set-id
+    // bits (for a caller without CAP_FSETID): they come back after the last byte and before
+    // the flush, which carries them to the disk with the content, while the file has no name
+    // yet, or only its hidden one.
+    if ((mode_ & (S_ISUID | S_ISGID)) && ::fchmod(fd_, mode_) != 0) return failed("set-id bits");
+    if (!capabilities_.isEmpty() &&
+        ::fsetxattr(fd_, kCapabilities, capabilities_.constData(), std::size_t(capabilities_.size()), 0) != 0 &&
+        !excused(kCapabilities, errno)) {
+        error_ = attributeError(kCapabilities, errno);
+        return false;
+    }
+    return true;
+}
+
+int Pending::flush() {
+    // A flush of the data alone need not carry what changed on the file after its last byte.
+    const bool after = (mode_ & (S_ISUID | S_ISGID)) || !capabilities_.isEmpty();
+    return after ? ::fsync(fd_) : ::fdatasync(fd_);
 }
 
 bool Pending::setModified(const struct timespec& when) {
@@ -485,11 +540,11 @@ bool Pending::putInPlace() {
 }
 
 bool Pending::commit() {
-    if (!drain()) {
+    if (!finish()) {
         cancel();
         return false;
     }
-    if (::fdatasync(fd_) != 0) {
+    if (flush() != 0) {
         const bool r = failed("flush");
         cancel();
         return r;
@@ -511,7 +566,7 @@ Group::~Group() = default;
 void Group::add(Pending&& pending, qsizetype tag) {
     Entry e{std::move(pending), tag, QString()};
     Pending& p = e.pending;
-    if (p.fd_ >= 0 && !p.drain()) p.closeFile();
+    if (p.fd_ >= 0 && !p.finish()) p.closeFile();
     if (p.fd_ < 0) {
         e.error = p.error_.isEmpty() ? QStringLiteral("not written") : p.error_;
     } else {
@@ -530,7 +585,7 @@ void Group::add(Pending&& pending, qsizetype tag) {
         // not wait for others: flushed now, it goes in place at the next commit, which the
         // group being full asks for at once. A kill leaves at most that one file behind.
         if (!p.unnamed_) named_ = true;
-        if ((fs->perFile || !p.unnamed_) && ::fdatasync(p.fd_) != 0)
+        if ((fs->perFile || !p.unnamed_) && p.flush() != 0)
             e.error = QStringLiteral("flush: ") + systemError(errno);
         bytes_ += p.written_;
         made_.insert(p.newFileId());

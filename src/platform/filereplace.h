@@ -11,15 +11,16 @@
 // hidden name from the start.
 //
 // What the target was besides its bytes stays: its permissions, owner and group, extended
-// attributes (ACLs among them), all given to the new file before its content; nothing is
-// added to them (the ACL that the folder gives every new file is dropped). A target that
-// cannot keep all that, or whose replacement would lose something else, is refused and left
-// alone: one that is not a regular file, a link that leads nowhere, a file with other hard
-// links (they would keep the old content), a file its owner may not write (for every caller,
-// root included), a file whose owner the new file cannot take, a file in a folder the caller
-// cannot write. A symbolic link is followed: its target is replaced and the link stays. Just
-// before the rename the target is looked at again: a file changed by someone else since
-// (other size, times, inode) is not replaced.
+// attributes (ACLs among them), all given to the new file before its content, and what
+// writing takes away (the set-id bits, file capabilities) given after it, before the flush;
+// nothing is added to them (the ACL that the folder gives every new file is dropped). A
+// target that cannot keep all that, or whose replacement would lose something else, is
+// refused and left alone: one that is not a regular file, a link that leads nowhere, a file
+// with other hard links (they would keep the old content), a file its owner may not write
+// (for every caller, root included), a file whose owner, group or set-id bits the new file
+// cannot take, a file in a folder the caller cannot write. A symbolic link is followed: its
+// target is replaced and the link stays. Just before the rename the target is looked at
+// again: a file changed by someone else since (other size, times, inode) is not replaced.
 //
 // The flush to the disk is what costs most with small files: one journal commit each. A
 // FileReplace::Group takes many replacements, flushes them with one call per file system
@@ -116,6 +117,8 @@ private:
     bool refuse(const char* why);
     int makeFile(const QByteArray& folder, const QByteArray& target, mode_t mode);  // 0 or errno
     bool drain();  // writes out what the buffer holds
+    bool finish();  // after the last byte: the buffer written out, what writing removed given back
+    int flush();   // to the disk: 0 or -1 (errno)
     bool writeOut(const char* data, qsizetype n);
     bool stillSame();
     bool putInPlace();
@@ -132,6 +135,8 @@ private:
     ino_t inode_ = 0;
     bool targetExists_ = false;
     Known expected_;        // the target as it must be when replaced
+    mode_t mode_ = 0;       // the target's permissions
+    QByteArray capabilities_;  // the target's file capabilities, as read
     QString error_;
     bool refused_ = false;
 };

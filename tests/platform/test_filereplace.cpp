@@ -7,10 +7,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <fcntl.h>
 #include <climits>
+#include <optional>
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +78,22 @@ QByteArray aclBytes(std::initializer_list<std::array<quint32, 3>> entries) {
 }
 enum AclTag : quint32 { UserObj = 0x01, User = 0x02, GroupObj = 0x04, Mask = 0x10, Other = 0x20 };
 constexpr quint32 kNoId = 0xffffffff;
+
+// File capabilities as the kernel stores them: cap_net_raw, permitted and effective; format 3
+// names the user that is root for them (a user namespace's root).
+QByteArray capabilityBytes(int format) {
+    QByteArray b;
+    const auto add = [&b](quint32 v) {
+        for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff);
+    };
+    add(quint32(format) << 24 | 1);  // the format; effective
+    add(1u << 13);                   // permitted, capabilities 0-31
+    add(0);                          // inheritable
+    add(0);                          // permitted, 32-63
+    add(0);                          // inheritable
+    if (format == 3) add(1000);
+    return b;
+}
 
 QByteArray attribute(const QByteArray& path, const char* name) {
     char value[512];
@@ -350,6 +368,116 @@ private slots:
             QVERIFY(nobody.ok());
             QCOMPARE(::faccessat(AT_FDCWD, na.constData(), R_OK, AT_EACCESS), -1);
         }
+    }
+
+    // Writing removes a program's file capabilities (for every caller, root included) and its
+    // set-id bits (for a caller without CAP_FSETID, such as any user but root): the new file
+    // gets them back once written, before it is flushed and put in place, alone or in a
+    // group, unnamed or under its hidden name.
+    void keepsWhatWritingRemoves_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("capabilities");
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("grouped");
+        const QByteArray none;
+        QTest::newRow("set-uid, unnamed, alone") << 04755 << none << true << false;
+        QTest::newRow("set-gid, hidden name, alone") << 02755 << none << false << false;
+        QTest::newRow("set-uid and set-gid, unnamed, in a group") << 06755 << none << true << true;
+        QTest::newRow("set-uid, hidden name, in a group") << 04711 << none << false << true;
+        QTest::newRow("capabilities (format 2), unnamed, alone") << 0755 << capabilityBytes(2) << true << false;
+        QTest::newRow("capabilities (format 3), hidden name, alone") << 0755 << capabilityBytes(3) << false << false;
+        QTest::newRow("capabilities (format 2), unnamed, in a group") << 0755 << capabilityBytes(2) << true << true;
+        QTest::newRow("capabilities (format 3) and set-uid, hidden name, in a group") << 04750 << capabilityBytes(3) << false << true;
+    }
+    void keepsWhatWritingRemoves() {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, capabilities);
+        QFETCH(bool, unnamed);
+        QFETCH(bool, grouped);
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("prog"));
+        const QByteArray na = QFile::encodeName(a);
+        QVERIFY(put(a, "old program"));
+        QVERIFY(::chmod(na.constData(), mode_t(mode)) == 0);
+        if (!capabilities.isEmpty() &&
+            ::setxattr(na.constData(), "security.capability", capabilities.constData(), std::size_t(capabilities.size()), 0) != 0)
+            QSKIP("setting file capabilities needs root (CAP_SETFCAP)");
+        const QByteArray capsBefore = attribute(na, "security.capability");
+        QCOMPARE(capsBefore.isEmpty(), capabilities.isEmpty());
+        // Root keeps the set-id bits when it writes: an ordinary user writes those files.
+        const bool asUser = capabilities.isEmpty() && ::geteuid() == 0;
+        if (asUser) {
+            QVERIFY(::chown(QFile::encodeName(dir.path()).constData(), 65534, 65534) == 0);
+            QVERIFY(::chown(na.constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(na.constData(), mode_t(mode)) == 0);  // the change of owner cleared them
+        }
+        const mode_t modeBefore = statOf(a).st_mode;
+        QCOMPARE(modeBefore & 07777, mode_t(mode));
+
+        FileReplace::Group group;
+        {
+            std::optional<AsUser> user;
+            if (asUser) QVERIFY(user.emplace(65534).ok());
+            FileReplace::setUnnamedFiles(unnamed);
+            FileReplace::Pending p;
+            const bool opened = p.open(a);
+            FileReplace::setUnnamedFiles(true);
+            QVERIFY2(opened, qPrintable(p.errorString()));
+            const QByteArray chunk(300 * 1024, 'x');  // past the buffer: written at once
+            QVERIFY(p.write(chunk.constData(), chunk.size()));
+            QVERIFY(p.write("new program", 11));
+            if (grouped)
+                group.add(std::move(p), 0);
+            else
+                QVERIFY2(p.commit(), qPrintable(p.errorString()));
+        }
+        if (grouped) {
+            // Already back before the flush that the group's commit makes.
+            const QByteArray fresh = newFileIn(dir.path());
+            QVERIFY(!fresh.isEmpty());
+            QCOMPARE(statOf(QFile::decodeName(fresh)).st_mode, modeBefore);
+            QCOMPARE(attribute(fresh, "security.capability"), capsBefore);
+            QString why;
+            QVERIFY2(group.commit(nullptr, &why), qPrintable(why));
+        }
+        QVERIFY(contents(a).endsWith("xnew program"));
+        QCOMPARE(statOf(a).st_mode, modeBefore);
+        QCOMPARE(attribute(na, "security.capability"), capsBefore);
+        QCOMPARE(listing(dir.path()), QStringList{"prog"});
+    }
+
+    // A new file made in a set-group-id folder takes the folder's group; a user who is not in
+    // that group cannot give it the set-group-id bit of the target: the file is left alone,
+    // not replaced by one without it.
+    void setIdBitsThatCannotStayRefused() {
+        if (::geteuid() != 0) QSKIP("needs root to make a file of a group its owner is not in");
+        const gid_t foreign = 54321;
+        std::vector<gid_t> mine(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+        mine.resize(std::size_t(std::max(::getgroups(int(mine.size()), mine.data()), 0)));
+        if (std::find(mine.begin(), mine.end(), foreign) != mine.end()) QSKIP("root is in the group the test takes for a foreign one");
+        QTemporaryDir dir;
+        const QByteArray nd = QFile::encodeName(dir.path());
+        QVERIFY(::chown(nd.constData(), 65534, foreign) == 0);
+        QVERIFY(::chmod(nd.constData(), 02775) == 0);
+        const QString a = dir.filePath(QStringLiteral("prog"));
+        const QByteArray na = QFile::encodeName(a);
+        QVERIFY(put(a, "old program"));
+        QVERIFY(::chown(na.constData(), 65534, foreign) == 0);
+        QVERIFY(::chmod(na.constData(), 02755) == 0);
+        bool opened = true, refused = false;
+        {
+            AsUser nobody(65534);
+            QVERIFY(nobody.ok());
+            opened = FileReplace::writeWhole(a, "new program");
+            FileReplace::Pending p;
+            QVERIFY(!p.open(a));
+            refused = p.refused();
+        }
+        QVERIFY(!opened);
+        QVERIFY(refused);
+        QCOMPARE(contents(a), QByteArray("old program"));
+        QCOMPARE(statOf(a).st_mode & 07777, mode_t(02755));
+        QCOMPARE(listing(dir.path()), QStringList{"prog"});
     }
 
     // A user who is not the file's owner cannot give the new file that owner: a file the
