@@ -667,10 +667,16 @@ public:
         auto p = reinterpret_cast<const uchar*>(s);
         if (cut - 2 >= head && isHigh(unit(p + cut - 2, be))) cut -= 2;
         if (cut > head) return cut;
-        // want falls inside the mark or the first character: the cut comes right after them.
+        // want falls inside the mark or the first character: the cut comes right after them,
+        // and until the bytes held show where the character ends (a high surrogate may be
+        // followed by its low one), at their end, which asks the reader for more.
         qsizetype end = head + 2;
-        if (end + 2 <= n && isHigh(unit(p + head, be)) && isLow(unit(p + end, be))) end += 2;
-        return std::min(end, n);
+        if (end > n) return n;
+        if (isHigh(unit(p + head, be))) {
+            if (end + 2 > n) return n;
+            if (isLow(unit(p + end, be))) end += 2;
+        }
+        return end;
     }
 
     qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }

@@ -344,9 +344,10 @@ private slots:
     }
 
     // A big text is read in pieces cut by pieceEnd, the later ones decoded by continuation():
-    // the pieces give the text and the validity of the whole, even for the smallest pieces,
-    // and no piece is longer than asked (but for a mark and the first character), whatever
-    // the bytes: half the texts hold no byte below 80, as double-byte text without ASCII.
+    // the pieces give the text and the validity of the whole, even for the smallest pieces
+    // and when the bytes held end inside a character, and no piece is longer than asked (but
+    // for a mark and the first character), whatever the bytes: half the texts hold no byte
+    // below 80, as double-byte text without ASCII.
     void piecesDecodeAsWhole_data() {
         QTest::addColumn<QString>("member");
         for (const char* m : {"UTF8", "UTF16", "UTF16LE", "UTF32", "UTF32LE", "ASCII", "MacArabic", "MacJapanese",
@@ -376,7 +377,14 @@ private slots:
             bool valid = true;
             for (qsizetype pos = 0; pos < b.size();) {
                 const TextEncoding& by = pos == 0 ? e : next;
-                const qsizetype n = by.pieceEnd(b, pos, want);
+                // As a reader asks: holding one byte past want, and more while the cut comes
+                // at the end of what it holds (the character there may go on).
+                qsizetype n = 0;
+                for (qsizetype more = 1;; more += want) {
+                    const QByteArray held = b.left(pos + want + more);
+                    n = by.pieceEnd(held, pos, want);
+                    if (n < held.size() - pos || held.size() == b.size()) break;
+                }
                 QVERIFY2(n > 0 && pos + n <= b.size(), b.toHex().constData());
                 QVERIFY2(n <= std::max<qsizetype>(want, pos == 0 ? 8 : 4),
                          qPrintable(b.toHex() + " cut at " + QByteArray::number(pos + n)));
