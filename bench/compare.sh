@@ -195,17 +195,31 @@ echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv), vs the
 same "$work/6.orv.out" "$work/cyrillic-utf8.txt"
 same "$work/6.orv.out" "$work/6.icu.out"
 
+in=$(stat -c %s "$work/latin-utf8.txt")
+echo
+echo "7. UTF-8 to UTF-16LE, the French text, $((in / 1048576)) MB"
+cmd orv "'$orv' --from UTF8 --to UTF16LE '$work/latin-utf8.txt' '$work/7.orv.out'"
+cmd uconv "uconv -f utf-8 -t utf-16le '$work/latin-utf8.txt' > '$work/7.uconv.out'"
+cmd iconv "iconv -f UTF-8 -t UTF-16LE '$work/latin-utf8.txt' > '$work/7.iconv.out'"
+cmd icu "'$icu' UTF-8 UTF-16LE '$work/latin-utf8.txt' '$work/7.icu.out'"
+measure orv uconv iconv icu
+line orv-convert orv; line uconv uconv; line iconv iconv; line "icu-loop (plain ICU, 64 KiB)" icu
+echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv), vs the plain ICU loop x$(ratio icu orv) (target 1); memory $(times_file orv "$in") x the file"
+same "$work/7.orv.out" "$work/7.uconv.out"
+same "$work/7.orv.out" "$work/7.icu.out"
+rm -f "$work"/7.*.out  # twice the text each: room for the big file
+
 if [ "$rules_mb" -gt 0 ]; then
 in=$(stat -c %s "$work/rules-in.txt")
 echo
-echo "7. $rule_count case-insensitive rules on $((in / 1048576)) MB of UTF-8"
-cmd orv "'$orv' --from UTF8 --to UTF8 --rules '$work/rules.tsv' '$work/rules-in.txt' '$work/7.orv.out'"
-cmd perl "perl -CSD -p '$work/rules.pl' '$work/rules-in.txt' > '$work/7.perl.out'"
+echo "8. $rule_count case-insensitive rules on $((in / 1048576)) MB of UTF-8"
+cmd orv "'$orv' --from UTF8 --to UTF8 --rules '$work/rules.tsv' '$work/rules-in.txt' '$work/8.orv.out'"
+cmd perl "perl -CSD -p '$work/rules.pl' '$work/rules-in.txt' > '$work/8.perl.out'"
 measure orv
 RUNS=1 measure perl  # minutes: once
 line orv-convert orv; line "perl -pe" perl
 echo "  speed vs perl x$(ratio perl orv)"
-same "$work/7.orv.out" "$work/7.perl.out"
+same "$work/8.orv.out" "$work/8.perl.out"
 fi
 
 [ "$big_mb" -gt 0 ] || exit 0
@@ -215,12 +229,12 @@ copies=$(((big_mb + size_mb / 2) / size_mb)); [ "$copies" -gt 0 ] || copies=1
 for _ in $(seq "$copies"); do cat "$work/latin-utf8.txt"; done > "$work/big-utf8.txt"
 in=$(stat -c %s "$work/big-utf8.txt")
 echo
-echo "8. UTF-8 to windows-1252, $((in / 1048576)) MB: the memory stays the same whatever the size"
-cmd orv "'$orv' --from UTF8 --to WindowsANSI '$work/big-utf8.txt' '$work/8.orv.out'"
-cmd uconv "uconv -f utf-8 -t windows-1252 '$work/big-utf8.txt' > '$work/8.uconv.out'"
-cmd iconv "iconv -f UTF-8 -t WINDOWS-1252 '$work/big-utf8.txt' > '$work/8.iconv.out'"
-cmd icu "'$icu' UTF-8 windows-1252 '$work/big-utf8.txt' '$work/8.icu.out'"
+echo "9. UTF-8 to windows-1252, $((in / 1048576)) MB: the memory stays the same whatever the size"
+cmd orv "'$orv' --from UTF8 --to WindowsANSI '$work/big-utf8.txt' '$work/9.orv.out'"
+cmd uconv "uconv -f utf-8 -t windows-1252 '$work/big-utf8.txt' > '$work/9.uconv.out'"
+cmd iconv "iconv -f UTF-8 -t WINDOWS-1252 '$work/big-utf8.txt' > '$work/9.iconv.out'"
+cmd icu "'$icu' UTF-8 windows-1252 '$work/big-utf8.txt' '$work/9.icu.out'"
 RUNS=${BIG_RUNS:-2} measure orv uconv iconv icu
 line orv-convert orv; line uconv uconv; line iconv iconv; line "icu-loop (plain ICU, 64 KiB)" icu
 echo "  speed vs uconv x$(ratio uconv orv), vs iconv x$(ratio iconv orv), vs the plain ICU loop x$(ratio icu orv); peak memory ${M[orv]} MB (target 64 MB)"
-same "$work/8.orv.out" "$work/8.icu.out"
+same "$work/9.orv.out" "$work/9.icu.out"

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,13 +66,19 @@ const QVector<Member>& members() {
     return list;
 }
 
-// The pieces a big file is read in, decoded one by one, joined.
+// The pieces a big file is read in, decoded one by one, joined. As the reader asks: holding
+// one byte past want, and more while the cut comes at the end of what it holds.
 QString decodeInPieces(const TextEncoding& e, const QByteArray& b, qsizetype want, bool* valid) {
     const TextEncoding next = e.continuation(b);
     QString out;
     *valid = true;
     for (qsizetype pos = 0; pos < b.size();) {
-        const qsizetype len = (pos == 0 ? e : next).pieceEnd(b, pos, want);
+        qsizetype len = 0;
+        for (qsizetype more = 1;; more += want) {
+            const qsizetype held = std::min(b.size(), pos + want + more);
+            len = (pos == 0 ? e : next).pieceEnd(QByteArray::fromRawData(b.constData(), held), pos, want);
+            if (len < held - pos || held == b.size()) break;
+        }
         if (len <= 0 || pos + len > b.size()) broken("pieceEnd out of range", e, b);
         bool ok = true;
         out += (pos == 0 ? e : next).decode(QByteArray::fromRawData(b.constData() + pos, len), &ok);

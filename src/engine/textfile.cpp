@@ -265,8 +265,7 @@ namespace {
 class Pieces {
 public:
     Pieces(SourceFile& in, const TextEncoding& src, qsizetype pieceBytes)
-        // Shorter pieces could cut a UTF-8 sequence before its lead.
-        : in_(in), first_(src), want_(std::max<qsizetype>(pieceBytes, 4)) {}
+        : in_(in), first_(src), want_(std::max<qsizetype>(pieceBytes, 1)) {}
 
     // The next piece (perhaps empty, when every byte of it is rejected); false at the end of
     // the file or on a read failure (failed() tells which). *valid: no byte was rejected.
@@ -294,6 +293,9 @@ public:
             held_.clear();
             return true;
         }
+        // The byte order of the later pieces, from a mark that the first piece holds whole
+        // (the bytes read first may be fewer than a mark when pieces are small).
+        if (isFirst_) next_ = first_.continuation(QByteArray::fromRawData(buf_.data(), len_));
         text = (isFirst_ ? first_ : next_).decode(QByteArray::fromRawData(buf_.data(), cut), &valid);
         isFirst_ = false;
         std::memmove(buf_.data(), buf_.data() + cut, std::size_t(len_ - cut));
@@ -323,7 +325,6 @@ private:
             }
             len_ += r;
         }
-        if (next_.isNull()) next_ = first_.continuation(buf_.left(len_));
         return true;
     }
 

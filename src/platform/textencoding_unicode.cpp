@@ -49,11 +49,33 @@ namespace {
 inline bool isHigh(char16_t u) { return u >= 0xD800 && u < 0xDC00; }
 inline bool isLow(char16_t u) { return u >= 0xDC00 && u < 0xE000; }
 
-// Index of the first unpaired surrogate from `from`, or -1.
+#if ORV_SSE2
+// The two bytes of each 16-bit lane swapped.
+inline __m128i swapBytes(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+
+// Bit 2j (and 2j + 1) set when unit j of the eight in v is a surrogate.
+inline unsigned surrogateMask(__m128i v) {
+    return unsigned(_mm_movemask_epi8(
+        _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xF800))), _mm_set1_epi16(short(0xD800)))));
+}
+#endif
+
+// Index of the first unpaired surrogate from `from`, or -1. Text without surrogates, nearly
+// all text, is passed over eight units at a time.
 qsizetype firstLoneSurrogate(QStringView t, qsizetype from = 0) {
     const char16_t* p = t.utf16();
     const qsizetype n = t.size();
     for (qsizetype i = from; i < n; ++i) {
+#if ORV_SSE2
+        for (; n - i >= 8; i += 8) {
+            const unsigned m = surrogateMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+            if (m) {
+                i += __builtin_ctz(m) / 2;
+                break;
+            }
+        }
+        if (i >= n) break;
+#endif
         const char16_t u = p[i];
         if (u < 0xD800 || u >= 0xE000) continue;
         if (isHigh(u) && i + 1 < n && isLow(p[i + 1])) {
@@ -611,11 +633,10 @@ public:
 #if ORV_SSE2 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
             // Eight units without a surrogate among them are taken at once (swapped from
             // big-endian); a surrogate is left to the loop.
-            const __m128i surrogate = _mm_set1_epi16(short(0xD800)), top5 = _mm_set1_epi16(short(0xF800));
             while (n - i >= 16) {
                 __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-                if (be) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, top5), surrogate))) break;
+                if (be) v = swapBytes(v);
+                if (surrogateMask(v)) break;
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), v);
                 k += 8;
                 i += 16;
@@ -649,13 +670,30 @@ public:
             sink.put(char(0xFE));
         }
         const char16_t* p = t.utf16();
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            char* o = sink.reserve(2);
-            if (be)
-                qToBigEndian<quint16>(p[i], o);
-            else
-                qToLittleEndian<quint16>(p[i], o);
-            sink.commit(2);
+        const qsizetype n = t.size();
+        // Every unit is written as it is (the lone surrogates were refused above): in the
+        // machine's own order, the text's bytes; in the other, the same swapped.
+        if (be == (Q_BYTE_ORDER == Q_BIG_ENDIAN)) {
+            sink.write(reinterpret_cast<const char*>(p), n * 2);
+            return sink.flush() ? kEncoded : kSinkFailed;
+        }
+        constexpr qsizetype kBlock = 2048;  // units: small beside the sink's buffer, which fills nearly whole
+        for (qsizetype i = 0; i < n; i += kBlock) {
+            const qsizetype k = std::min(kBlock, n - i);
+            char* o = sink.reserve(k * 2);
+            qsizetype j = 0;
+#if ORV_SSE2
+            for (; k - j >= 8; j += 8)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * j),
+                                 swapBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + j))));
+#endif
+            for (; j < k; ++j) {
+                if (be)
+                    qToBigEndian<quint16>(p[i + j], o + 2 * j);
+                else
+                    qToLittleEndian<quint16>(p[i + j], o + 2 * j);
+            }
+            sink.commit(k * 2);
         }
         return sink.flush() ? kEncoded : kSinkFailed;
     }
@@ -667,10 +705,16 @@ public:
         auto p = reinterpret_cast<const uchar*>(s);
         if (cut - 2 >= head && isHigh(unit(p + cut - 2, be))) cut -= 2;
         if (cut > head) return cut;
-        // want falls inside the mark or the first character: the cut comes right after them.
+        // want falls inside the mark or the first character: the cut comes right after them,
+        // and until the bytes held show where the character ends (a high surrogate may be
+        // followed by its low one), at their end, which asks the reader for more.
         qsizetype end = head + 2;
-        if (end + 2 <= n && isHigh(unit(p + head, be)) && isLow(unit(p + end, be))) end += 2;
-        return std::min(end, n);
+        if (end > n) return n;
+        if (isHigh(unit(p + head, be))) {
+            if (end + 2 > n) return n;
+            if (isLow(unit(p + end, be))) end += 2;
+        }
+        return end;
     }
 
     qsizetype firstUnencodable(QStringView t) const override { return firstLoneSurrogate(t); }

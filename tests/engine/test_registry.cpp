@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QtEndian>
 
 #include "testmain.h"
 #include "platform/textencoding.h"
@@ -112,6 +113,32 @@ const Member kMembers[] = {
 };
 
 QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+
+// The bytes of a text without lone surrogates in a Unicode form, character by character (UTF-8
+// as Qt writes it); a marked form writes a little-endian mark before any text.
+QByteArray oneByOne(const QString& member, const QString& text) {
+    if (member == u"UTF8") return text.toUtf8();
+    const bool be = member.endsWith(u"BE");
+    const bool marked = (member == u"UTF16" || member == u"UTF32") && !text.isEmpty();
+    QByteArray r;
+    char b[4];
+    if (member.startsWith(u"UTF16")) {
+        if (marked) r = hex("fffe");
+        for (const QChar c : text) {
+            if (be) qToBigEndian<quint16>(c.unicode(), b);
+            else qToLittleEndian<quint16>(c.unicode(), b);
+            r.append(b, 2);
+        }
+        return r;
+    }
+    if (marked) r = hex("fffe0000");
+    for (const char32_t c : text.toUcs4()) {
+        if (be) qToBigEndian<quint32>(c, b);
+        else qToLittleEndian<quint32>(c, b);
+        r.append(b, 4);
+    }
+    return r;
+}
 
 QString units(const QString& s) {
     QStringList l;
@@ -344,9 +371,10 @@ private slots:
     }
 
     // A big text is read in pieces cut by pieceEnd, the later ones decoded by continuation():
-    // the pieces give the text and the validity of the whole, even for the smallest pieces,
-    // and no piece is longer than asked (but for a mark and the first character), whatever
-    // the bytes: half the texts hold no byte below 80, as double-byte text without ASCII.
+    // the pieces give the text and the validity of the whole, even for the smallest pieces
+    // and when the bytes held end inside a character, and no piece is longer than asked (but
+    // for a mark and the first character), whatever the bytes: half the texts hold no byte
+    // below 80, as double-byte text without ASCII.
     void piecesDecodeAsWhole_data() {
         QTest::addColumn<QString>("member");
         for (const char* m : {"UTF8", "UTF16", "UTF16LE", "UTF32", "UTF32LE", "ASCII", "MacArabic", "MacJapanese",
@@ -376,7 +404,14 @@ private slots:
             bool valid = true;
             for (qsizetype pos = 0; pos < b.size();) {
                 const TextEncoding& by = pos == 0 ? e : next;
-                const qsizetype n = by.pieceEnd(b, pos, want);
+                // As a reader asks: holding one byte past want, and more while the cut comes
+                // at the end of what it holds (the character there may go on).
+                qsizetype n = 0;
+                for (qsizetype more = 1;; more += want) {
+                    const QByteArray held = b.left(pos + want + more);
+                    n = by.pieceEnd(held, pos, want);
+                    if (n < held.size() - pos || held.size() == b.size()) break;
+                }
                 QVERIFY2(n > 0 && pos + n <= b.size(), b.toHex().constData());
                 QVERIFY2(n <= std::max<qsizetype>(want, pos == 0 ? 8 : 4),
                          qPrintable(b.toHex() + " cut at " + QByteArray::number(pos + n)));
@@ -530,15 +565,26 @@ private slots:
         QCOMPARE(e.encodeTo(big, [](const char*, qsizetype) { return true; }), qsizetype(300000));
     }
 
-    // UTF-8 on texts long enough for the wide paths: runs of ASCII broken by two-, three- and
-    // four-byte characters at every place of a block, and a lone surrogate refused where it is.
-    void utf8EncodeMixed() {
-        const TextEncoding e = TextEncoding::byName(u"UTF8");
+    // The Unicode forms on texts long enough for the wide paths: runs of ASCII broken by two-,
+    // three- and four-byte characters at every place of a block, and a lone surrogate refused
+    // where it is; the last rounds are longer than the blocks and the buffer the writers fill.
+    // Written as Qt writes UTF-8, and as the text's characters put one by one in the member's
+    // byte order.
+    void encodeMixed_data() {
+        QTest::addColumn<QString>("member");
+        for (const char* m : {"UTF8", "UTF16", "UTF16BE", "UTF16LE", "UTF32", "UTF32BE"})
+            QTest::newRow(m) << QString::fromLatin1(m);
+    }
+
+    void encodeMixed() {
+        QFETCH(QString, member);
+        const TextEncoding e = TextEncoding::byName(member);
         const char16_t pool[] = {0x00, 0x7F, 0x80, 0xE9, 0x7FF, 0x800, 0x20AC, 0xD7FF, 0xE000, 0xFFFF};
         QRandomGenerator rng(99);
-        for (int round = 0; round < 3000; ++round) {
+        for (int round = 0; round < 3020; ++round) {
             QString text;
-            const int len = rng.bounded(0, 120);
+            const bool big = round >= 3000;
+            const int len = big ? rng.bounded(30000, 80000) : rng.bounded(0, 120);
             const int density = 1 + rng.bounded(40);  // one character in density is not ASCII
             qsizetype bad = -1;
             while (text.size() < len) {
@@ -549,7 +595,7 @@ private slots:
                 const int pick = rng.bounded(int(std::size(pool)) + 2);
                 if (pick < int(std::size(pool))) {
                     text += QChar(pool[pick]);
-                } else if (pick == int(std::size(pool)) && rng.bounded(8)) {
+                } else if ((pick == int(std::size(pool)) && rng.bounded(8)) || big) {
                     text += QStringLiteral("\U0001F600");
                 } else {
                     if (bad < 0) bad = text.size();
@@ -558,11 +604,17 @@ private slots:
 
                 }
             }
+            if (big && round % 2) {  // one lone surrogate, anywhere but inside a pair
+                bad = rng.bounded(int(text.size()));
+                while (bad > 0 && text.at(bad - 1).isHighSurrogate()) --bad;
+                text.insert(bad, QChar(0xDC00));
+            }
             QByteArray out;
             qsizetype at = 99;
             QCOMPARE(e.encode(text, out, &at), bad < 0);
             QCOMPARE(at, bad);
-            if (bad < 0) QCOMPARE(out.toHex(), text.toUtf8().toHex());
+            QCOMPARE(e.firstUnencodable(text), bad);
+            if (bad < 0) QCOMPARE(out.toHex(), oneByOne(member, text).toHex());
         }
     }
 

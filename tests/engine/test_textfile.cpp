@@ -201,6 +201,16 @@ private slots:
         QTest::newRow("utf16 LE mark to utf8") << "UTF16" << "UTF8" << "" << false << hex("fffe41003dd800de0d000a004200") << written;
         QTest::newRow("utf16 without mark to utf8") << "UTF16" << "UTF8" << "\r\n" << false << hex("0041000d000ad83dde000042") << written;
         QTest::newRow("utf16 LE lone surrogate, forced") << "UTF16" << "UTF16" << "\n" << true << hex("fffe41003dd80d000a00") << written;
+        // A character of more than one unit first, after a mark or not: the smallest pieces
+        // end inside it before the reader holds its end.
+        QTest::newRow("utf16 LE mark, a pair first") << "UTF16" << "UTF8" << "" << false << hex("fffe3dd800de4100") << written;
+        QTest::newRow("utf16 BE mark, a pair first, forced") << "UTF16" << "UTF8" << "" << true << hex("feffd83dde000041") << written;
+        QTest::newRow("utf16 without mark, a pair first") << "UTF16" << "UTF8" << "" << false << hex("d83dde000041") << written;
+        QTest::newRow("utf16 LE, a pair first") << "UTF16LE" << "UTF8" << "" << false << hex("3dd800de3dd800de4100") << written;
+        QTest::newRow("utf16 LE mark, a lone high surrogate first, forced") << "UTF16" << "UTF8" << "" << true
+                                                                             << hex("fffe3dd841003dd800de") << written;
+        QTest::newRow("utf32 LE mark, plane 1 first") << "UTF32" << "UTF8" << "" << false << hex("fffe000000f6010041000000") << written;
+        QTest::newRow("utf8, four bytes first") << "UTF8" << "UTF16LE" << "" << false << hex("f09f9880f09f988041") << written;
         QTest::newRow("utf16 mark alone") << "UTF16" << "UTF8" << "" << false << hex("fffe") << failed;
         QTest::newRow("utf32 LE mark to utf32") << "UTF32" << "UTF32" << "\n" << false
                                                 << hex("fffe00004100000000f601000d0000000a000000") << written;
