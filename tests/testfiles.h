@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace TestFiles {
 
@@ -49,6 +51,29 @@ public:
 private:
     QByteArray path_;
 };
+
+// Saves bytes over path as an editor does, a new file renamed over the old one, with the new
+// file given the inode number `number`, just freed: new files are made beside path until the
+// system gives that number again (most file systems give the lowest free one of a group at
+// once; some never give one again). False, path as it was, when none of a thousand did.
+inline bool resaveWithNumber(const QString& path, const QByteArray& bytes, ino_t number) {
+    const QByteArray name = QFile::encodeName(path);
+    std::vector<QByteArray> others;  // held, so that the next new file gets another number
+    bool done = false;
+    for (int i = 0; i < 1000 && !done; ++i) {
+        const QByteArray candidate = name + ".edit" + QByteArray::number(i);
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) break;
+        struct stat st {};
+        const bool got = ::fstat(fd, &st) == 0 && st.st_ino == number;
+        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        ::close(fd);
+        if (got && written && ::rename(candidate.constData(), name.constData()) == 0) done = true;
+        else others.push_back(candidate);
+    }
+    for (const QByteArray& other : others) ::unlink(other.constData());
+    return done;
+}
 
 inline QByteArray readNative(const QByteArray& path) {
     QByteArray out;

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <utility>
-#include <vector>
 
 #include "app/localisation.h"
 #include "platform/filereplace.h"
@@ -27,7 +26,7 @@ enum class Issue { Done, Stopped, ReadFailed, WriteFailed, EncodingFailed };
 class Walk {
 public:
     Walk(const Job& job, std::atomic<bool>& stop, Memory& memory)
-        : job_(job), stop_(stop), group_(memory.group), seen_(memory.seen) {}
+        : job_(job), stop_(stop), group_(memory.group) {}
 
     Result run() {
         const int n = int(job_.th.ThLBoxDrap.size()) - 1;
@@ -90,11 +89,10 @@ private:
             // it goes, and the files already in place are not converted a second time.
         }
         if (failed < 0) failed = 0;
-        // The files after the one that failed were not converted and stay queued: a later
-        // run ("Continuer") must still convert them.
-        if (!ok)
-            for (const auto& [tag, id] : waiting_)
-                if (tag > failed) seen_.erase(id);
+        // None of them stands as it was read any more, or each is to be looked at again: those
+        // in place are the group's new files (their old inode numbers are free for any new
+        // file), the one that failed is reported, and those after it stay queued for a later
+        // run ("Continuer").
         waiting_.clear();
         if (ok) return true;
         report(Issue::WriteFailed, failed);
@@ -106,10 +104,8 @@ private:
     const Job& job_;
     std::atomic<bool>& stop_;
     FileReplace::Group& group_;
-    FileReplace::FileIds& seen_;  // the files read so far in the batch
-    // The files handed to the group since it last put its files in place: their position
-    // in the queue and their identity as read.
-    std::vector<std::pair<qsizetype, FileReplace::FileId>> waiting_;
+    // The files whose replacements the group holds, not yet in place: as they were read.
+    FileReplace::FileIds waiting_;
     Result r_;
 };
 
@@ -120,11 +116,12 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     Engine::SourceFile in;
     reading = true;
     if (in.open(path, dates)) return Issue::ReadFailed;
-    // The same file again (queued twice, or through a link, or already replaced by this
-    // batch's conversion of it, in this run or before a "Continuer"): converted once, this
-    // entry counts as handled.
-    const FileReplace::FileId id{dates.device, dates.inode};
-    if (group_.made(id) || !seen_.insert(id).second) return Issue::Done;
+    // A file this batch converted (queued twice, or through a link; in this run or before a
+    // "Continuer"): converted once, this entry counts as handled. Only a file that stands as
+    // the batch left it counts: its replacement, or one waiting to be replaced. A file left
+    // untouched or that failed was not written, and is looked at again.
+    const FileReplace::FileId id{dates.device, dates.inode, dates.born};
+    if (group_.made(id) || waiting_.count(id) != 0) return Issue::Done;
     // No rule applies to a big file: it goes from the file to its replacement piece by piece,
     // never held whole. Smaller ones are quicker read whole.
     const bool stream = in.size() >= job_.piecesFrom && Engine::convertsInPieces(th, n);
@@ -140,7 +137,7 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
                                        &stop_)
                : Engine::ConvertWhole(text, n, path, th, job_.force, dates, nullptr, &group_, i);
     switch (o) {
-        case Engine::Outcome::Written: waiting_.emplace_back(i, id); return Issue::Done;
+        case Engine::Outcome::Written: waiting_.insert(id); return Issue::Done;
         case Engine::Outcome::Untouched: return Issue::Done;
         case Engine::Outcome::Stopped: return Issue::Stopped;
         case Engine::Outcome::ReadFailed: return Issue::ReadFailed;

@@ -31,22 +31,24 @@ struct Result {
     Engine::FileDates dates;  // dates of the last file read
 };
 
-// What a batch has handled so far, kept from one run to the next: "Continuer" starts a new
+// What a batch has converted so far, kept from one run to the next: "Continuer" starts a new
 // run over the rest of the queue, and a file an earlier run converted must not be converted
 // a second time (its text would be taken again as the source encoding).
 struct Memory {
-    FileReplace::FileIds seen;  // the files read, as they were when read
-    // Puts the written files in place; it also knows the new files it made, which a later
-    // entry (a link to a file already converted) leads to.
+    // Puts the written files in place; it also knows the new files it made, which is what
+    // stands at a converted file's name from then on and what a later entry (a link to a
+    // file already converted) leads to.
     FileReplace::Group group;
 };
 
 // Walks the queue from its head. At the first failure it fills the report, sets stop and
 // counts the entries handled, the failed one included; a stop request seen after a file
 // is read, between two pieces of a file converted in pieces, or after a file is done ends
-// the walk without a report. Each file (its device and inode) is converted once in the
-// batch that memory belongs to: an entry that leads to a file met before, in this run or an
-// earlier one, counts as handled. Never throws.
+// the walk without a report. Each file (see FileReplace::FileId) is converted once in the
+// batch that memory belongs to: an entry that leads to a file the batch converted, in this
+// run or an earlier one, or whose conversion waits to be put in place, counts as handled.
+// Any other file is read: one left untouched or one that failed is looked at again when an
+// entry leads to it again. Never throws.
 Result Run(const Job& job, std::atomic<bool>& stop, Memory& memory);
 // A batch of one run.
 Result Run(const Job& job, std::atomic<bool>& stop);

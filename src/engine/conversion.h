@@ -99,6 +99,7 @@ struct FileDates {
     // replaces only that same file, and need not look at it again when it is no link.
     dev_t device = 0;
     ino_t inode = 0;
+    qint64 born = 0;  // its birth time (see FileReplace::FileId)
     mode_t mode = 0;
     nlink_t links = 0;
     uid_t owner = 0;

@@ -12,7 +12,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "engine/conversion.h"
@@ -83,8 +82,10 @@ bool SourceFile::open(const QString& path, FileDates& dates) {
     size_ = qint64(sx.stx_size);
     dates.created = (sx.stx_mask & STATX_BTIME) ? fromStatx(sx.stx_btime) : QDateTime();
     dates.modified = fromStatx(sx.stx_mtime);
-    dates.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    dates.inode = sx.stx_ino;
+    const FileReplace::FileId id = FileReplace::fileId(sx);
+    dates.device = id.device;
+    dates.inode = id.inode;
+    dates.born = id.born;
     dates.mode = sx.stx_mode;
     dates.links = sx.stx_nlink;
     dates.owner = sx.stx_uid;

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -184,6 +185,14 @@ bool copyAttributes(const char* from, int to, QString* why, bool* acl, QByteArra
 }  // namespace
 
 void setUnnamedFiles(bool on) { unnamedFiles = on; }
+
+FileId fileId(const struct statx& sx) {
+    FileId id;
+    id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    id.inode = sx.stx_ino;
+    if (sx.stx_mask & STATX_BTIME) id.born = qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+    return id;
+}
 
 bool replaceable(const QString& target) {
     Pending p;
@@ -552,6 +561,12 @@ bool Pending::commit() {
     return putInPlace();
 }
 
+FileId Pending::newFileId() const {
+    struct statx sx {};
+    if (fd_ < 0 || ::statx(fd_, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return {device_, inode_, 0};
+    return fileId(sx);
+}
+
 void Pending::cancel() {
     closeFile();
     buffer_.clear();
@@ -588,9 +603,17 @@ void Group::add(Pending&& pending, qsizetype tag) {
         if ((fs->perFile || !p.unnamed_) && p.flush() != 0)
             e.error = QStringLiteral("flush: ") + systemError(errno);
         bytes_ += p.written_;
-        made_.insert(p.newFileId());
+        // Taken once the new file is complete: nothing the group does to it from here on
+        // changes its identity, and a source file read later through a link gets the same.
+        e.made = p.newFileId();
+        made_[{e.made.device, e.made.inode}] = e.made.born;
     }
     entries_.push_back(std::move(e));
+}
+
+bool Group::made(const FileId& id) const {
+    const auto it = made_.find({id.device, id.inode});
+    return it != made_.end() && (it->second == 0 || id.born == 0 || it->second == id.born);
 }
 
 bool Group::full() const { return named_ || entries_.size() >= maxFiles_ || bytes_ >= kGroupBytes; }
@@ -613,7 +636,7 @@ bool Group::commit(qsizetype* failedTag, QString* error) {
     // A new file that does not go in place is removed: its inode number may come back for
     // another file, which must not pass for one this group made.
     const auto drop = [this](Entry& e) {
-        made_.erase(e.pending.newFileId());
+        made_.erase({e.made.device, e.made.inode});
         e.pending.cancel();
     };
     bool ok = true;

@@ -32,8 +32,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -41,10 +43,13 @@ namespace FileReplace {
 
 class Group;
 
-// A file's identity: the same file whatever name or link leads to it.
+// A file's identity: the same file whatever name or link leads to it. Its inode number alone
+// does not say which file: once a file is gone, the system may give its number to a new one.
+// Its birth time does, to the nanosecond, where the file system keeps one.
 struct FileId {
     dev_t device = 0;
     ino_t inode = 0;
+    qint64 born = 0;  // nanoseconds since 1970; 0 where the file system keeps no birth time
     bool operator==(const FileId&) const = default;
 };
 struct FileIdHash {
@@ -53,6 +58,8 @@ struct FileIdHash {
     }
 };
 using FileIds = std::unordered_set<FileId, FileIdHash>;
+// The identity of a file from what statx said of it (STATX_BTIME asked for).
+FileId fileId(const struct statx& sx);
 
 // A target as it was when it was read: the file it must still be when it is replaced.
 struct Known {
@@ -108,8 +115,8 @@ public:
     QString errorString() const { return error_; }
     // The last failure was a target that cannot be replaced, not an error of the system.
     bool refused() const { return refused_; }
-    // The new file's identity, once it is open.
-    FileId newFileId() const { return {device_, inode_}; }
+    // The new file's identity, while it is open.
+    FileId newFileId() const;
 
 private:
     friend class Group;
@@ -158,9 +165,10 @@ public:
     // (see above): the caller commits before it writes the next file.
     bool full() const;
     // The file with this identity is one of the new files this group took, waiting or
-    // already put in place (a new file cancelled is forgotten: the system may give its inode
-    // number to a file made later).
-    bool made(const FileId& id) const { return made_.count(id) != 0; }
+    // already put in place (a new file cancelled is forgotten). A file given later the inode
+    // number of one of them, once that one is removed by the group or by anyone else, is
+    // another file where the file system keeps birth times.
+    bool made(const FileId& id) const;
     // Flushes everything added and renames it over the targets, in the order added. On a
     // failure: returns false, *failedTag is the tag of the first replacement not put in place,
     // *error the system's explanation; the replacements before it are in place, it and those
@@ -173,6 +181,7 @@ private:
         Pending pending;
         qsizetype tag;
         QString error;  // set when the replacement already failed while it was handed over
+        FileId made{};  // the new file, as the group knows it
     };
     std::vector<Entry> entries_;
     struct FileSystem {
@@ -182,7 +191,9 @@ private:
                         // reach the disk there, or the new files there have names
     };
     std::vector<FileSystem> fileSystems_;
-    FileIds made_;  // the new files, kept across commits
+    // The new files, kept across commits: their birth time by device and inode. A birth time
+    // missing on either side matches any: a file made is always known again as such.
+    std::unordered_map<FileId, qint64, FileIdHash> made_;
     qint64 bytes_ = 0;
     bool named_ = false;  // a new file waits under its hidden name
     std::size_t maxFiles_ = 0;

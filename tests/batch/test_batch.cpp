@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <csignal>
 #include <unistd.h>
 
@@ -39,6 +40,11 @@ QByteArray lire(const QString& path) {
 }
 
 QDateTime dateModif(const QString& path) { return QFileInfo(path).lastModified().toUTC(); }
+
+ino_t inode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
 
 QString nom(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -156,6 +162,10 @@ private slots:
     void invalidText_data();
     void invalidText();
     void continueConvertsOnce();
+    void freedNumberGivenAgain_data();
+    void freedNumberGivenAgain();
+    void failureBehindAnother_data();
+    void failureBehindAnother();
     void stopRequest_data();
     void stopRequest();
     void stopInsideBigFile();
@@ -454,6 +464,93 @@ void TestBatch::continueConvertsOnce() {
     deposer({a});
     attendreFin();
     QCOMPARE(lire(a), QByteArray("cr\xe8me"));
+}
+
+// While the report is on screen, c.txt is saved again as an editor saves (a new file renamed
+// over the old) and takes an inode number that the first run met for a.txt: the old number of
+// a.txt, which the batch replaced; the number of the batch's own new a.txt, or of a.txt left
+// untouched, both freed when an editor saved a.txt again. That number is another file now:
+// "Continuer" converts c.txt.
+void TestBatch::freedNumberGivenAgain_data() {
+    QTest::addColumn<QString>("whose");
+    QTest::newRow("the old number of a file converted") << "converted";
+    QTest::newRow("the number of a converted file, saved again by an editor") << "made";
+    QTest::newRow("the number of a file left untouched, saved again by an editor") << "untouched";
+}
+
+void TestBatch::freedNumberGivenAgain() {
+    QFETCH(QString, whose);
+    const QString a = fichier(QStringLiteral("a.txt"), whose == u"untouched" ? QByteArray() : kAnsi);
+    const QString bad = fichier(QStringLiteral("b.txt"), QByteArray("a\x81z"));
+    const QString c = fichier(QStringLiteral("c.txt"), kAnsi);
+    const ino_t before = inode(a);
+    // Open until the report, so that the number is freed then, not given meanwhile to a file
+    // of some other program.
+    QFile held(a);
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    bool resaved = false;
+    Plat::setDialogHook([&](const Plat::DialogRecord& r) {
+        if (!dit(r, Localisation::Txt_ErreurEncodFich(), QStringLiteral("b.txt"))) return;
+        held.close();
+        ino_t freed = before;
+        if (whose != u"converted") {
+            freed = inode(a);
+            const QString edit = a + QStringLiteral(".new");
+            QFile f(edit);
+            if (!f.open(QIODevice::WriteOnly) || f.write("edited\n") != 7) return;
+            f.close();
+            if (::rename(QFile::encodeName(edit).constData(), QFile::encodeName(a).constData()) != 0) return;
+        }
+        resaved = TestFiles::resaveWithNumber(c, kAnsi, freed);
+    });
+    Plat::queueDialogAnswer(1);  // "Continuer"
+    deposer({a, bad, c});
+    attendreFin();
+    if (!resaved) QSKIP("this file system does not give a freed inode number again at once");
+    QCOMPARE(messages().size(), 1);
+    QCOMPARE(lire(c), kUtf8);
+    QCOMPARE(lire(bad), QByteArray("a\x81z"));
+    verifierRepos();
+}
+
+// 2.txt fails while putting 1.txt in place fails too (1.txt changed after it was read): the
+// report names 1.txt, and 2.txt, never written, is not taken for handled: "Continuer" looks
+// at it again, converts it if it was made valid meanwhile, else reports it in turn.
+void TestBatch::failureBehindAnother_data() {
+    QTest::addColumn<bool>("mended");  // 2.txt made valid while the first report is on screen
+    QTest::newRow("left as it was: reported in turn") << false;
+    QTest::newRow("made valid meanwhile: converted") << true;
+}
+
+void TestBatch::failureBehindAnother() {
+    QFETCH(bool, mended);
+    const QStringList files{fichier(QStringLiteral("1.txt"), kAnsi), fichier(QStringLiteral("2.txt"), "a\x81z"),
+                            fichier(QStringLiteral("3.txt"), kAnsi)};
+    std::atomic<bool> changed{false};
+    Batch::setTestHook([&](Batch::Point p, qsizetype i) {
+        if (p != Batch::Point::Done || i != 0 || changed.exchange(true)) return;
+        QFile f(files[0]);
+        if (f.open(QIODevice::Append)) f.write("edit\r\n");
+    });
+    Plat::setDialogHook([&](const Plat::DialogRecord& r) {
+        if (mended && dit(r, Localisation::Txt_ErreurEcritFich(), QStringLiteral("1.txt"))) {
+            QFile f(files[1]);
+            if (f.open(QIODevice::WriteOnly)) f.write(kAnsi);
+        }
+    });
+    Plat::queueDialogAnswer(1);                // "Continuer"
+    if (!mended) Plat::queueDialogAnswer(1);  // "Continuer"
+    deposer(files);
+    attendreFin();
+
+    const QList<Plat::DialogRecord> d = messages();
+    QCOMPARE(d.size(), mended ? 1 : 2);
+    QVERIFY(dit(d[0], Localisation::Txt_ErreurEcritFich(), QStringLiteral("1.txt")));
+    if (!mended) QVERIFY(dit(d[1], Localisation::Txt_ErreurEncodFich(), QStringLiteral("2.txt")));
+    QCOMPARE(lire(files[0]), kAnsi + "edit\r\n");
+    QCOMPARE(lire(files[1]), mended ? kUtf8 : QByteArray("a\x81z"));
+    QCOMPARE(lire(files[2]), kUtf8);
+    verifierRepos();
 }
 
 // A stop seen after the second file is read leaves it alone; seen after it is done, only

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/filereplace.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 namespace {
@@ -113,6 +114,12 @@ QByteArray newFileIn(const QString& dir) {
         if (name.startsWith(prefix) && (name.contains(".orvandel-") || name.endsWith(" (deleted)"))) return link;
     }
     return QByteArray();
+}
+
+struct statx statxOf(const QString& path) {
+    struct statx sx {};
+    ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &sx);
+    return sx;
 }
 
 QStringList listing(const QString& dir) {
@@ -208,6 +215,32 @@ private slots:
         QVERIFY(group.made(made[0]));
         QVERIFY(!group.made(made[1]));
         QVERIFY(!group.made(made[2]));
+    }
+
+    // The group knows a new file again once it is in place, by the identity a reader of the
+    // file gets. A file later given the inode number of one of them, removed meanwhile, is
+    // another file where the file system keeps birth times; a birth time missing on either
+    // side is no proof of another file.
+    void madeKnownByBirth() {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        const QString b = dir.filePath(QStringLiteral("b.txt"));
+        QVERIFY(put(a, "old"));
+        QVERIFY(put(b, "other"));
+        FileReplace::Group group;
+        FileReplace::Pending p = written(a, "new");
+        const FileReplace::FileId made = p.newFileId();
+        group.add(std::move(p), 0);
+        QVERIFY(group.commit());
+        QVERIFY(FileReplace::fileId(statxOf(a)) == made);
+        QVERIFY(group.made(made));
+        QVERIFY(group.made({made.device, made.inode, 0}));
+        QVERIFY(QFile::remove(a));
+        if (!TestFiles::resaveWithNumber(b, "other", made.inode))
+            QSKIP("this file system does not give a freed inode number again at once");
+        const struct statx other = statxOf(b);
+        if (!(other.stx_mask & STATX_BTIME)) QSKIP("this file system keeps no birth times");
+        QVERIFY(!group.made(FileReplace::fileId(other)));
     }
 
     // Targets that cannot be replaced are refused, for every user, and left as they were.
