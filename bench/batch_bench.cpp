@@ -9,10 +9,13 @@
 //                               a thousand such files to the disk at once, rename each
 //                               over its file), for comparison
 //   batch_bench bigfile FILE MB makes one file of MB megabytes of that text
-//   batch_bench stop FILE [S]   starts converting FILE to UTF-8 with the worker's code, asks
+//   batch_bench stop FILE [S [SEARCH REPLACEMENT]]
+//                               starts converting FILE to UTF-8 with the worker's code, asks
 //                               it to stop after S seconds (1 by default), as "Arrêter" does,
 //                               and prints "stop <MB> <seconds from the request to the end of
-//                               the run>"; the file must be left as it was
+//                               the run>"; the file must be left as it was. With a rule (one
+//                               enabled row, SEARCH to REPLACEMENT) the file is read whole, as
+//                               the batch does with rules on
 // Each other timed mode prints "<mode> <files> <seconds>".
 
 #include <QCoreApplication>
@@ -67,7 +70,7 @@ int bigFile(const QString& path, int megabytes) {
     return 0;
 }
 
-Batch::Job job(const QStringList& files) {
+Batch::Job job(const QStringList& files, const QStringList& rule = {}) {
     Batch::Job job;
     job.th.ThEncodSrc = TextEncoding::byName(u"WindowsANSI");
     job.th.ThEncodDest = TextEncoding::byName(u"UTF8");
@@ -75,6 +78,12 @@ Batch::Job job(const QStringList& files) {
     job.th.ThLBoxDrap = {false};
     job.th.ThLBoxRech = {QStringLiteral("WindowsANSI")};
     job.th.ThLBoxRepl = {QStringLiteral("UTF8")};
+    if (rule.size() == 2) {
+        job.th.ThDrapRechRemp = true;
+        job.th.ThLBoxDrap << true;
+        job.th.ThLBoxRech << rule[0];
+        job.th.ThLBoxRepl << rule[1];
+    }
     job.queue = files;
     return job;
 }
@@ -165,11 +174,11 @@ double plancher(const QStringList& files) {
 
 // The time a stop takes to be honoured while a big file is being converted: from the request
 // to the end of the run, the new file dropped and the file as it was.
-int stopTime(const QString& path, double after) {
+int stopTime(const QString& path, double after, const QStringList& rule) {
     struct stat before {};
     const QByteArray name = QFile::encodeName(path);
     if (::stat(name.constData(), &before) != 0) return 1;
-    const Batch::Job job = ::job({path});
+    const Batch::Job job = ::job({path}, rule);
     std::atomic<bool> stop{false};
     QElapsedTimer t;
     qint64 asked = -1;
@@ -200,13 +209,13 @@ int main(int argc, char** argv) {
     const QStringList a = app.arguments();
     if (a.size() == 4 && a[1] == QLatin1String("gen")) return gen(a[2], a[3].toInt());
     if (a.size() == 4 && a[1] == QLatin1String("bigfile")) return bigFile(a[2], a[3].toInt());
-    if ((a.size() == 3 || a.size() == 4) && a[1] == QLatin1String("stop"))
-        return stopTime(a[2], a.size() == 4 ? a[3].toDouble() : 1.0);
+    if ((a.size() == 3 || a.size() == 4 || a.size() == 6) && a[1] == QLatin1String("stop"))
+        return stopTime(a[2], a.size() >= 4 ? a[3].toDouble() : 1.0, a.mid(4));
     const QString mode = a.value(1);
     if (a.size() != 3 || (mode != u"batch" && mode != u"plain" && mode != u"floor")) {
         std::fprintf(stderr,
                      "usage: batch_bench gen DIR COUNT | batch DIR | plain DIR | floor DIR | bigfile FILE MB |"
-                     " stop FILE [SECONDS]\n");
+                     " stop FILE [SECONDS [SEARCH REPLACEMENT]]\n");
         return 2;
     }
     const QStringList files = fichiers(a[2]);

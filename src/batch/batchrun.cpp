@@ -123,19 +123,24 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     const FileReplace::FileId id{dates.device, dates.inode, dates.born};
     if (group_.made(id) || waiting_.count(id) != 0) return Issue::Done;
     // No rule applies to a big file: it goes from the file to its replacement piece by piece,
-    // never held whole. Smaller ones are quicker read whole.
+    // never held whole. Smaller ones are quicker read whole; a big one read whole for its
+    // rules looks at the stop in every step, as the stream does between its pieces.
     const bool stream = in.size() >= job_.piecesFrom && Engine::convertsInPieces(th, n);
-    if (!stream && in.readAll(text.bytes)) return Issue::ReadFailed;
+    Engine::Halt halt(stop_);
+    if (!stream && in.readAll(text.bytes, &halt) && !halt.seen()) return Issue::ReadFailed;
     reading = false;
+    // Its dates are those of the last file read, also when a stop came while it was read
+    // (as when one comes at the first piece of a stream).
     r_.haveDates = true;
     r_.dates = dates;
+    if (halt.seen()) return Issue::Stopped;
     reached(Point::Read, i);
     if (stop_) return Issue::Stopped;
 
     const Engine::Outcome o =
         stream ? Engine::ConvertStream(in, path, th, job_.force, dates, nullptr, &group_, i, Engine::kStreamPiece,
                                        &stop_)
-               : Engine::ConvertWhole(text, n, path, th, job_.force, dates, nullptr, &group_, i);
+               : Engine::ConvertWhole(text, n, path, th, job_.force, dates, nullptr, &group_, i, &halt);
     switch (o) {
         case Engine::Outcome::Written: waiting_.insert(id); return Issue::Done;
         case Engine::Outcome::Untouched: return Issue::Done;

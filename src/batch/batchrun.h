@@ -43,12 +43,13 @@ struct Memory {
 
 // Walks the queue from its head. At the first failure it fills the report, sets stop and
 // counts the entries handled, the failed one included; a stop request seen after a file
-// is read, between two pieces of a file converted in pieces, or after a file is done ends
-// the walk without a report. Each file (see FileReplace::FileId) is converted once in the
-// batch that memory belongs to: an entry that leads to a file the batch converted, in this
-// run or an earlier one, or whose conversion waits to be put in place, counts as handled.
-// Any other file is read: one left untouched or one that failed is looked at again when an
-// entry leads to it again. Never throws.
+// is read, between two pieces of a file converted in pieces, in any step of a file converted
+// whole (every few megabytes of it), or after a file is done ends the walk without a report.
+// Each file (see FileReplace::FileId) is converted once in the batch that memory belongs to:
+// an entry that leads to a file the batch converted, in this run or an earlier one, or whose
+// conversion waits to be put in place, counts as handled. Any other file is read: one left
+// untouched or one that failed is looked at again when an entry leads to it again. Never
+// throws.
 Result Run(const Job& job, std::atomic<bool>& stop, Memory& memory);
 // A batch of one run.
 Result Run(const Job& job, std::atomic<bool>& stop);

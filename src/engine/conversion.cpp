@@ -15,7 +15,23 @@ inline char16_t* units(QString& s) { return reinterpret_cast<char16_t*>(s.data()
 
 bool hasLineBreak(const QString& s) { return TextSearch::findLineBreak(units(s), s.size()) < s.size(); }
 
+std::function<void(Step)>& stepHook() {
+    static std::function<void(Step)> hook;
+    return hook;
+}
+
 }  // namespace
+
+// ---- A stop while a file is converted whole -------------------------------------------
+
+bool Halt::look(Step step) {
+    since_ = 0;
+    if (stepHook()) stepHook()(step);
+    seen_ = seen_ || flag_;
+    return seen_;
+}
+
+void setStepHook(std::function<void(Step)> hook) { stepHook() = std::move(hook); }
 
 // ---- Validity and cleaning ------------------------------------------------------------
 
@@ -51,17 +67,35 @@ QString cleanUnencodable(const QString& text, const TextEncoding& enc) {
 
 // ---- Line endings ---------------------------------------------------------------------
 
-QString replaceLineEndings(QString text, const QString& eol, bool* changed) {
+namespace {
+
+// replaceLineEndings, with a halt when Halting (the text without one goes at full speed).
+template <bool Halting>
+QString lineEndingsIn(QString text, const QString& eol, bool* changed, Halt* halt) {
     if (changed) *changed = false;
     if (eol.isEmpty() || text.isEmpty()) return text;
     const char16_t* p = units(std::as_const(text));  // reading must not detach a shared text
     const qsizetype n = text.size();
     const bool toCrLf = eol.size() == 2;
     const char16_t e = eol.at(0).unicode();  // LF or CR for a one-unit ending
+    // With a halt, no pass looks further than a block ahead for a line break, so that a text
+    // without any still sees the stop; a run longer than that is copied a block at a time.
+    const auto limit = [&](qsizetype i) { return Halting ? std::min(n, i + halt->block()) : n; };
+    const auto stopped = [halt](qsizetype amount) { return Halting && halt->done(Step::LineEndings, amount); };
+    // The next line break from i, or n (also once the stop is seen).
+    const auto nextBreak = [&](qsizetype i) {
+        for (;;) {
+            const qsizetype end = limit(i);
+            const qsizetype br = TextSearch::findLineBreak(p, end, i);
+            if (stopped(br - i + 1)) return n;
+            if (br < end || end == n) return br;
+            i = end;
+        }
+    };
     // First pass: count the endings and see whether any differs from eol.
     qsizetype endings = 0, pairs = 0;
     bool differs = false;
-    for (qsizetype i = TextSearch::findLineBreak(p, n); i < n; i = TextSearch::findLineBreak(p, n, i + 1)) {
+    for (qsizetype i = nextBreak(0); i < n; i = nextBreak(i + 1)) {
         ++endings;
         if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') {
             ++pairs;
@@ -71,7 +105,7 @@ QString replaceLineEndings(QString text, const QString& eol, bool* changed) {
             differs = differs || toCrLf || p[i] != e;
         }
     }
-    if (!differs) return text;
+    if (!differs || (Halting && halt->seen())) return text;
     if (changed) *changed = true;
     const qsizetype singles = endings - pairs;
     if (!toCrLf) {
@@ -80,10 +114,15 @@ QString replaceLineEndings(QString text, const QString& eol, bool* changed) {
         const char16_t* s = o;
         qsizetype k = 0;
         for (qsizetype i = 0; i < n;) {
-            const qsizetype br = TextSearch::findLineBreak(s, n, i);
+            const qsizetype end = limit(i);
+            const qsizetype br = TextSearch::findLineBreak(s, end, i);
             if (o + k != s + i) std::memmove(o + k, s + i, size_t(br - i) * 2);
             k += br - i;
-            if (br >= n) break;
+            if (stopped(br - i + 1)) return text;
+            if (br >= end) {
+                i = end;
+                continue;
+            }
             i = br + ((s[br] == '\r' && br + 1 < n && s[br + 1] == '\n') ? 2 : 1);  // before o overwrites it
             o[k++] = e;
         }
@@ -102,16 +141,26 @@ QString replaceLineEndings(QString text, const QString& eol, bool* changed) {
             else i -= 1;
             o[--k] = '\n';
             o[--k] = '\r';
+            if (stopped(1)) return text;
             continue;
         }
         // Copy the run of ordinary units that ends here.
-        const qsizetype j = TextSearch::findLastLineBreak(o, i) + 1;
+        const qsizetype from = Halting ? std::max<qsizetype>(0, i - halt->block()) : 0;
+        const qsizetype j = from + TextSearch::findLastLineBreak(o + from, i - from) + 1;
         const qsizetype len = i - j;
         k -= len;
         if (k != j) std::memmove(o + k, o + j, size_t(len) * 2);
         i = j;
+        if (stopped(len + 1)) return text;
     }
     return text;
+}
+
+}  // namespace
+
+QString replaceLineEndings(QString text, const QString& eol, bool* changed, Halt* halt) {
+    if (halt) return lineEndingsIn<true>(std::move(text), eol, changed, halt);
+    return lineEndingsIn<false>(std::move(text), eol, changed, nullptr);
 }
 
 // ---- Rules ------------------------------------------------------------------------------
@@ -126,10 +175,11 @@ struct Rule {
 };
 
 // Applies the rules in order to one piece of text. When some rule ignores case, a folded
-// copy of the text is kept beside it, index for index, and rebuilt with it.
+// copy of the text is kept beside it, index for index, and rebuilt with it. With a halt, each
+// pass counts the text it goes through, and once the stop is seen the text is left undefined.
 class RuleRunner {
 public:
-    explicit RuleRunner(const std::vector<Rule>& rules) : rules_(rules) {
+    RuleRunner(const std::vector<Rule>& rules, Halt* halt) : rules_(rules), halt_(halt) {
         for (const Rule& r : rules) keepFold_ = keepFold_ || !r.caseSensitive;
     }
 
@@ -137,19 +187,52 @@ public:
     bool run(std::u16string& text) {
         if (keepFold_) {
             fold_.resize(text.size());
-            TextSearch::fold(text.data(), fold_.data(), qsizetype(text.size()));
+            if (!foldAll(text)) return false;
         }
         bool changed = false;
-        for (const Rule& r : rules_) changed = apply(r, text) || changed;
+        for (const Rule& r : rules_) {
+            changed = apply(r, text) || changed;
+            if (halt_ && halt_->seen()) return false;
+        }
         return changed;
     }
 
 private:
+    // False when the stop was seen.
+    bool foldAll(const std::u16string& text) {
+        const auto n = qsizetype(text.size());
+        const qsizetype step = halt_ ? halt_->block() : n;
+        for (qsizetype i = 0; i < n;) {
+            qsizetype end = std::min(n, i + step);
+            if (end < n && QChar::isHighSurrogate(text[size_t(end - 1)])) ++end;  // a pair folds whole
+            TextSearch::fold(text.data() + i, fold_.data() + i, end - i);
+            if (halt_ && halt_->done(Step::Rules, end - i)) return false;
+            i = end;
+        }
+        return true;
+    }
+
+    // The next match of r in hay from from, or -1 (also when the stop was seen). With a halt,
+    // searched a block at a time.
+    qsizetype search(const Rule& r, const std::u16string& hay, qsizetype from) {
+        const auto m = qsizetype(r.search.size());
+        const auto n = qsizetype(hay.size());
+        if (!halt_) return TextSearch::find(hay.data(), n, r.search.data(), m, from);
+        for (;;) {
+            // Matches that start before from + block; the next search starts where they end.
+            const qsizetype end = std::min(n, from + halt_->block() + m - 1);
+            const qsizetype at = TextSearch::find(hay.data(), end, r.search.data(), m, from);
+            const qsizetype next = at >= 0 ? at + m : std::max(from, end - m + 1);
+            if (halt_->done(Step::Rules, next - from + 1)) return -1;
+            if (at >= 0 || end >= n) return at;
+            from = next;
+        }
+    }
+
     bool apply(const Rule& r, std::u16string& text) {
         const std::u16string& hay = r.caseSensitive ? text : fold_;
         const auto m = qsizetype(r.search.size());
-        const auto n = qsizetype(hay.size());
-        qsizetype at = TextSearch::find(hay.data(), n, r.search.data(), m);
+        qsizetype at = search(r, hay, 0);
         if (at < 0) return false;
         newText_.clear();
         newFold_.clear();
@@ -162,8 +245,9 @@ private:
                 newFold_ += r.replFolded;
             }
             pos = at + m;
-            at = TextSearch::find(hay.data(), n, r.search.data(), m, pos);
+            at = search(r, hay, pos);
         }
+        if (halt_ && halt_->seen()) return false;
         newText_.append(text, size_t(pos), std::u16string::npos);
         text.swap(newText_);
         if (keepFold_) {
@@ -174,6 +258,7 @@ private:
     }
 
     const std::vector<Rule>& rules_;
+    Halt* const halt_;
     bool keepFold_ = false;
     std::u16string fold_, newText_, newFold_;
 };
@@ -196,15 +281,32 @@ Rule makeRule(const QString& search, const QString& repl, bool caseSensitive) {
 // read from memory once rather than once per rule.
 constexpr qsizetype kPiece = 16 * 1024;
 
-QString applyRules(const QString& text, const std::vector<Rule>& rules, bool lineSafe, bool* changed) {
-    RuleRunner runner(rules);
+// Appends from[0..n) to out; with a halt, a block at a time. False when the stop was seen.
+template <typename Text, typename Unit>
+bool appendAll(Text& out, const Unit* from, qsizetype n, Halt* halt) {
+    const qsizetype step = halt ? halt->block() : n;
+    for (qsizetype i = 0; i < n; i += step) {
+        const qsizetype len = std::min(step, n - i);
+        out.append(from + i, len);
+        if (halt && halt->done(Step::Rules, len)) return false;
+    }
+    return true;
+}
+
+// With a halt, the result is undefined once the stop is seen.
+QString applyRules(const QString& text, const std::vector<Rule>& rules, bool lineSafe, bool* changed, Halt* halt) {
+    RuleRunner runner(rules, halt);
     const char16_t* p = units(text);
     const qsizetype n = text.size();
     if (!lineSafe || n <= kPiece) {
-        std::u16string t(p, size_t(n));
-        if (!runner.run(t)) return text;
+        std::u16string t;
+        t.reserve(size_t(n));
+        if (!appendAll(t, p, n, halt) || !runner.run(t)) return text;
         *changed = true;
-        return QString(reinterpret_cast<const QChar*>(t.data()), qsizetype(t.size()));
+        QString out;
+        out.reserve(qsizetype(t.size()));
+        appendAll(out, reinterpret_cast<const QChar*>(t.data()), qsizetype(t.size()), halt);
+        return out;
     }
     // No rule can match or make a line break, so no match can cross one: each piece, cut
     // right after a line break, gives the same result alone as inside the whole text.
@@ -218,16 +320,25 @@ QString applyRules(const QString& text, const std::vector<Rule>& rules, bool lin
         } else {
             qsizetype cut = end;
             while (cut > pos && p[cut - 1] != '\n' && p[cut - 1] != '\r') --cut;
-            end = cut > pos ? cut : std::min(n, TextSearch::findLineBreak(p, n, end) + 1);
-        }
-        piece.assign(p + pos, size_t(end - pos));
-        if (runner.run(piece)) {
-            if (!any) {
-                out.reserve(n + n / 8);
-                EncMemory::adviseLarge(out.data(), out.capacity() * 2);
-                out.append(text.constData(), pos);
-                any = true;
+            if (cut == pos) {
+                // A line longer than a piece: it ends the piece. With a halt, one longer than
+                // a block makes the rest of the text one piece (as correct), which the runner
+                // goes through a block at a time.
+                const qsizetype ahead = halt ? std::min(n, end + halt->block()) : n;
+                const qsizetype br = TextSearch::findLineBreak(p, ahead, end);
+                cut = br < ahead ? br + 1 : n;
             }
+            end = cut;
+        }
+        piece.clear();
+        if (!appendAll(piece, p + pos, end - pos, halt)) return text;
+        const bool replaced = runner.run(piece);
+        if (halt && halt->seen()) return text;
+        if (replaced && !any) {
+            out.reserve(n + n / 8);
+            EncMemory::adviseLarge(out.data(), out.capacity() * 2);
+            if (!appendAll(out, text.constData(), pos, halt)) return text;
+            any = true;
         }
         if (any) out.append(reinterpret_cast<const QChar*>(piece.data()), qsizetype(piece.size()));
         pos = end;
@@ -237,7 +348,7 @@ QString applyRules(const QString& text, const std::vector<Rule>& rules, bool lin
     return out;
 }
 
-QString runRules(const QString& text, int n, const InterfaceTh& th, bool* changed) {
+QString runRules(const QString& text, int n, const InterfaceTh& th, bool* changed, Halt* halt) {
     const qsizetype rows = std::min({th.ThLBoxDrap.size(), th.ThLBoxRech.size(), th.ThLBoxRepl.size()});
     std::vector<Rule> rules;
     bool lineSafe = true;
@@ -250,7 +361,7 @@ QString runRules(const QString& text, int n, const InterfaceTh& th, bool* change
     if (rows > 0) add(0, false);  // the encoding row ignores case whatever the option says
     for (qsizetype j = 1; j <= n && j < rows; ++j) add(j, th.ThDrapCasseSbl);
     if (rules.empty()) return text;
-    return applyRules(text, rules, lineSafe, changed);
+    return applyRules(text, rules, lineSafe, changed, halt);
 }
 
 }  // namespace
@@ -258,24 +369,24 @@ QString runRules(const QString& text, int n, const InterfaceTh& th, bool* change
 QString replaceAll(const QString& text, const QString& search, const QString& repl, bool caseSensitive) {
     if (search.isEmpty() || text.isEmpty()) return text;
     bool changed = false;
-    return applyRules(text, {makeRule(search, repl, caseSensitive)}, false, &changed);
+    return applyRules(text, {makeRule(search, repl, caseSensitive)}, false, &changed, nullptr);
 }
 
 QString RecherchRempl(const QString& text, int n, const InterfaceTh& th) {
     bool changed = false;
-    return runRules(text, n, th, &changed);
+    return runRules(text, n, th, &changed, nullptr);
 }
 
 // ---- Conversion of one text -------------------------------------------------------------
 
-Converted process(QString decoded, int n, const InterfaceTh& th) {
+Converted process(QString decoded, int n, const InterfaceTh& th, Halt* halt) {
     Converted c;
     if (!th.ThPopEoF.isEmpty()) {
-        decoded = replaceLineEndings(std::move(decoded), th.ThPopEoF, &c.changed);
+        decoded = replaceLineEndings(std::move(decoded), th.ThPopEoF, &c.changed, halt);
     }
-    if (th.ThDrapRechRemp) {
+    if (th.ThDrapRechRemp && !(halt && halt->seen())) {
         bool changed = false;
-        decoded = runRules(decoded, n, th, &changed);
+        decoded = runRules(decoded, n, th, &changed, halt);
         c.changed = c.changed || changed;
     }
     c.text = std::move(decoded);
@@ -290,9 +401,51 @@ qsizetype lineEndingRoom(const QByteArray& bytes, const QString& eol) {
     return std::count(bytes.cbegin(), bytes.cend(), '\n') + std::count(bytes.cbegin(), bytes.cend(), '\r');
 }
 
-QString decodeSource(const QByteArray& bytes, const InterfaceTh& th, bool* valid) {
+namespace {
+
+// Decodes bytes as src a block of the halt at a time, each piece ending where no character is
+// split, and hands each decoded piece to take (which returns false to go no further). The
+// pieces together are the decoded text. False when take said so or the stop was seen.
+bool decodeInBlocks(const QByteArray& bytes, const TextEncoding& src, Halt& halt, Step step,
+                    const std::function<bool(const QString&, bool valid)>& take) {
+    const TextEncoding next = src.continuation(bytes);
+    for (qsizetype from = 0; from < bytes.size();) {
+        const TextEncoding& enc = from == 0 ? src : next;
+        qsizetype len = enc.pieceEnd(bytes, from, halt.block());
+        if (len <= 0) len = bytes.size() - from;
+        bool valid = true;
+        const QString piece = enc.decode(QByteArray::fromRawData(bytes.constData() + from, len), &valid);
+        if (!take(piece, valid) || halt.done(step, len)) return false;
+        from += len;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString decodeSource(const QByteArray& bytes, const InterfaceTh& th, bool* valid, Halt* halt) {
     checkWholeText(2 * bytes.size());  // two bytes a unit, for most texts at least one unit a byte
-    return th.ThEncodSrc.decode(bytes, valid, lineEndingRoom(bytes, th.ThPopEoF));
+    if (!halt || bytes.size() <= halt->block())
+        return th.ThEncodSrc.decode(bytes, valid, lineEndingRoom(bytes, th.ThPopEoF));
+    // The room the line endings need is counted first, a block at a time as well.
+    qsizetype room = 0;
+    for (qsizetype from = 0; th.ThPopEoF.size() == 2 && from < bytes.size(); from += halt->block()) {
+        const qsizetype len = std::min(halt->block(), bytes.size() - from);
+        room += lineEndingRoom(QByteArray::fromRawData(bytes.constData() + from, len), th.ThPopEoF);
+        if (halt->done(Step::Decoding, len)) return QString();
+    }
+    // As the decoder itself would: one unit a byte at most for most members, grown otherwise.
+    QString text;
+    text.reserve(bytes.size() + room);
+    EncMemory::adviseLarge(text.data(), text.capacity() * 2);
+    bool allValid = true;
+    decodeInBlocks(bytes, th.ThEncodSrc, *halt, Step::Decoding, [&](const QString& piece, bool ok) {
+        text.append(piece.constData(), piece.size());
+        allValid = allValid && ok;
+        return true;
+    });
+    if (valid) *valid = allValid;
+    return text;
 }
 
 Converted ReEncLFtexte(const EncText& text, int n, const InterfaceTh& th) {
@@ -309,8 +462,15 @@ Converted ReEncLFtexte(const EncText& text, int n, const InterfaceTh& th) {
     return c;
 }
 
-bool sameText(const EncText& read, const QString& processed, const TextEncoding& src) {
-    return src.decode(read.bytes) == processed;
+bool sameText(const EncText& read, const QString& processed, const TextEncoding& src, Halt* halt) {
+    if (!halt || read.bytes.size() <= halt->block()) return src.decode(read.bytes) == processed;
+    qsizetype at = 0;
+    const bool same = decodeInBlocks(read.bytes, src, *halt, Step::Comparing, [&](const QString& piece, bool) {
+        if (QStringView(processed).mid(at, piece.size()) != piece) return false;
+        at += piece.size();
+        return true;
+    });
+    return same && at == processed.size();
 }
 
 }  // namespace Engine

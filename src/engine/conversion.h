@@ -30,6 +30,42 @@ class Group;
 
 namespace Engine {
 
+// ---- A stop while a file is converted whole ----------------------------------------------
+// A file read whole (the batch with rules) goes through steps that each take seconds on a
+// file of a gigabyte. Each looks at the stop as it goes, so that a stop need not wait for the
+// rest of the file: the conversion then ends with nothing written.
+
+enum class Step { Reading, Decoding, LineEndings, Rules, Comparing, Writing };
+
+constexpr qsizetype kStopBlock = qsizetype(4) << 20;
+
+class Halt {
+public:
+    // flag is the stop request; it must outlive this. block: the work (bytes or text units)
+    // between two looks; a test makes it small.
+    explicit Halt(const std::atomic<bool>& flag, qsizetype block = kStopBlock) : flag_(flag), block_(block) {}
+    qsizetype block() const { return block_; }
+    // Counts amount more work of a step; once a block of work was done since the last look,
+    // looks at the stop again. True when the stop was seen: the step goes no further.
+    bool done(Step step, qsizetype amount) {
+        since_ += amount;
+        return since_ >= block_ && look(step);
+    }
+    // A stop was seen: what the conversion made so far is to be thrown away.
+    bool seen() const { return seen_; }
+
+private:
+    bool look(Step step);
+    const std::atomic<bool>& flag_;
+    const qsizetype block_;
+    qsizetype since_ = 0;
+    bool seen_ = false;
+};
+
+// Test seam: called on the converting thread each time a file converted whole looks at the
+// stop, with the step it is in, just before it looks. Set it only while nothing is converted.
+void setStepHook(std::function<void(Step)> hook);
+
 // ---- Validity and cleaning ------------------------------------------------------------
 
 // The bytes less those invalid in enc (one linear pass). *stillInvalid (when given) tells
@@ -44,8 +80,9 @@ QString cleanUnencodable(const QString& text, const TextEncoding& enc);
 // Replaces every line ending (CR LF, LF, CR; a CR LF pair is one ending) by eol.
 // An empty eol returns the text unchanged. Taken by value: a text moved in is converted in
 // place, and a text that needs no change comes back without a copy.
-// *changed (when given) tells whether anything was replaced.
-QString replaceLineEndings(QString text, const QString& eol, bool* changed = nullptr);
+// *changed (when given) tells whether anything was replaced. With a halt, the text is
+// undefined once the stop is seen.
+QString replaceLineEndings(QString text, const QString& eol, bool* changed = nullptr, Halt* halt = nullptr);
 
 // Replaces every occurrence of search by repl, left to right, without overlaps. Case
 // sensitive: characters compared exactly. Otherwise: Unicode simple case folding, code
@@ -70,13 +107,16 @@ struct Converted {
 };
 // The decoding that ReEncLFtexte does: bytes taken as th.ThEncodSrc (skipping rejected
 // bytes; *valid tells whether there were none), with room left for the line endings to grow.
-QString decodeSource(const QByteArray& bytes, const InterfaceTh& th, bool* valid = nullptr);
+// With a halt, a big text is decoded a block at a time (the same text); once the stop is seen
+// the text is undefined.
+QString decodeSource(const QByteArray& bytes, const InterfaceTh& th, bool* valid = nullptr, Halt* halt = nullptr);
 // Room to leave behind a decoded text so that converting its endings to eol grows it in
 // place: one unit per CR or LF byte for CR LF, none otherwise.
 qsizetype lineEndingRoom(const QByteArray& bytes, const QString& eol);
 // The processing of an already decoded text: line endings, then rules. ReEncLFtexte is the
 // decoding followed by this; a caller that decodes itself can drop the bytes before it.
-Converted process(QString decoded, int n, const InterfaceTh& th);
+// With a halt, the result is undefined once the stop is seen.
+Converted process(QString decoded, int n, const InterfaceTh& th, Halt* halt = nullptr);
 // Decodes text.bytes as th.ThEncodSrc (whatever text.enc says), then replaces the line
 // endings by th.ThPopEoF when it is not empty and applies the rules when th.ThDrapRechRemp.
 // Without a converter for the source encoding: hasConverter false and the text is the
@@ -87,7 +127,8 @@ Converted ReEncLFtexte(const EncText& text, int n, const InterfaceTh& th);
 // The processed text equals the text read: the decoded bytes compared with it exactly (a
 // difference in letter case is a difference). The mark rule and the batch's "left
 // untouched" rule both use this comparison; Converted::changed false settles it at no cost.
-bool sameText(const EncText& read, const QString& processed, const TextEncoding& src);
+// With a halt, a big text is compared a block at a time; false once the stop is seen.
+bool sameText(const EncText& read, const QString& processed, const TextEncoding& src, Halt* halt = nullptr);
 
 // ---- Reading and writing one file -------------------------------------------------------
 
@@ -138,8 +179,9 @@ public:
     // longer has its size.
     bool changedSize() const;
     bool rewind();
-    // The whole file. True on failure (also when its size changed or memory ran out).
-    bool readAll(QByteArray& bytes);
+    // The whole file. True on failure (also when its size changed or memory ran out), and
+    // when the halt, if given, saw the stop (read a block at a time).
+    bool readAll(QByteArray& bytes, Halt* halt = nullptr);
     void close();
 
 private:
@@ -182,10 +224,11 @@ struct WriteFailure {
 // true on failure: a text dest cannot represent is not written, and on any failure an
 // existing target is left byte for byte as it was. why, when given, says why.
 // With a group, the written file is handed to it under tag instead of being put in place:
-// the group's commit puts it there (or reports that it could not).
+// the group's commit puts it there (or reports that it could not). With a halt, a stop seen
+// while writing also returns true (why left as it was), the new file dropped.
 bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
                  const FileDates& dates, WriteFailure* why = nullptr, FileReplace::Group* group = nullptr,
-                 qsizetype tag = 0);
+                 qsizetype tag = 0, Halt* halt = nullptr);
 
 // ---- One file converted in place -----------------------------------------------------------
 // What the batch does with one file, as a function: the validity test before anything is
@@ -193,15 +236,16 @@ bool SauvFichier(const QString& path, const QString& text, const TextEncoding& d
 // "left untouched" rule (same encoding and the same text, or an empty file), an empty result
 // never written, the strict write.
 
-// Stopped: a stop was asked for while a file was converted in pieces; it is left as it was.
+// Stopped: a stop was asked for while a file was converted; it is left as it was.
 enum class Outcome { Written, Untouched, ReadFailed, EncodingFailed, WriteFailed, Stopped };
 
 // The text read whole: rules apply. n is the last rule row. A text too big for memory is a
 // read failure (nothing is written). The group and tag are used as by SauvFichier; why tells
-// why a write failed.
+// why a write failed. halt, when given, is looked at in every step: once it sees the stop the
+// conversion ends with Stopped, the new file (if any) dropped and the target left as it was.
 Outcome ConvertWhole(EncText& read, int n, const QString& target, const InterfaceTh& th, bool force,
                      const FileDates& dates, WriteFailure* why = nullptr, FileReplace::Group* group = nullptr,
-                     qsizetype tag = 0);
+                     qsizetype tag = 0, Halt* halt = nullptr);
 
 // Without rules, the processing of a text (decoding, line endings) is local: it can run
 // piece by piece, from the file to its replacement, and a file of any size is converted in

@@ -132,13 +132,18 @@ bool SourceFile::rewind() {
     return true;
 }
 
-bool SourceFile::readAll(QByteArray& out) {
+bool SourceFile::readAll(QByteArray& out, Halt* halt) {
     try {
         checkWholeText(qsizetype(size_));
         if (size_ > std::numeric_limits<qsizetype>::max() / 2 || !rewind()) return true;
         QByteArray bytes(qsizetype(size_), Qt::Uninitialized);
         EncMemory::adviseLarge(bytes.data(), bytes.size());
-        if (read(bytes.data(), bytes.size()) != bytes.size() || changedAtEnd()) return true;
+        const qsizetype step = halt ? halt->block() : bytes.size();
+        for (qsizetype k = 0; k < bytes.size(); k += step) {
+            const qsizetype n = std::min(step, bytes.size() - k);
+            if (read(bytes.data() + k, n) != n || (halt && halt->done(Step::Reading, n))) return true;
+        }
+        if (changedAtEnd()) return true;
         out = std::move(bytes);
         return false;
     } catch (const std::bad_alloc&) {
@@ -226,13 +231,15 @@ bool start(FileReplace::Pending& f, const QString& path, const FileDates& dates,
 }  // namespace
 
 bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
-                 const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag) {
+                 const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag, Halt* halt) {
     if (why) *why = WriteFailure();
     if (!dest.hasConverter()) return fail(why, WriteFailure::Io, QStringLiteral("no converter"));
     try {
         FileReplace::Pending f;
         if (start(f, path, dates, why)) return true;
-        const qsizetype r = dest.encodeTo(text, [&f](const char* p, qsizetype n) { return f.write(p, n); });
+        const qsizetype r = dest.encodeTo(text, [&f, halt](const char* p, qsizetype n) {
+            return f.write(p, n) && !(halt && halt->done(Step::Writing, n));
+        });
         if (r >= 0) {
             f.cancel();
             unrepresentable(why, text, r, 0, 1 + lineBreaks(text, r));
@@ -240,7 +247,8 @@ bool SauvFichier(const QString& path, const QString& text, const TextEncoding& d
         }
         if (r != -1) {
             const QString message = f.errorString();
-            f.cancel();
+            f.cancel();  // a stop drops the new file as a failure does
+            if (halt && halt->seen()) return true;
             return fail(why, WriteFailure::Io, message);
         }
         if (keepDate(f, keepDates, dates, why)) return true;
@@ -389,31 +397,36 @@ Outcome lookThrough(SourceFile& in, const InterfaceTh& th, bool force, qsizetype
 }  // namespace
 
 Outcome ConvertWhole(EncText& read, int n, const QString& target, const InterfaceTh& th, bool force,
-                     const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag) {
+                     const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag,
+                     Halt* halt) {
     if (why) *why = WriteFailure();
     const TextEncoding& src = th.ThEncodSrc;
     const bool empty = read.bytes.isEmpty();
     if (!src.hasConverter()) return withoutConverter(empty, force);
+    const auto stopped = [halt] { return halt && halt->seen(); };
     Converted c;
     bool stay = false;
     try {
         // Decoding skips the bytes the source rejects: forced, that is the text of the cleaned
         // bytes, which the registry guarantees valid.
         bool valid = true;
-        QString decoded = decodeSource(read.bytes, th, &valid);
+        QString decoded = decodeSource(read.bytes, th, &valid, halt);
+        if (stopped()) return Outcome::Stopped;
         if (!valid && !force) return Outcome::EncodingFailed;
         stay = valid && (empty || th.ThDrapMemeEncod);
         if (!stay) read.bytes = QByteArray();  // one whole copy of a big file in memory is enough
-        c = process(std::move(decoded), n, th);
-        if (stay && (!c.changed || sameText(read, c.text, src))) return Outcome::Untouched;
+        c = process(std::move(decoded), n, th, halt);
+        if (stopped()) return Outcome::Stopped;
+        if (stay && (!c.changed || sameText(read, c.text, src, halt))) return Outcome::Untouched;
+        if (stopped()) return Outcome::Stopped;
     } catch (const std::bad_alloc&) {
         // Too big for memory: nothing was written, and the file was read no further than
         // memory allowed.
         return Outcome::ReadFailed;
     }
     if (c.text.isEmpty()) return emptyResult(why);
-    if (SauvFichier(target, c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, why, group, tag))
-        return Outcome::WriteFailed;
+    if (SauvFichier(target, c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, why, group, tag, halt))
+        return stopped() ? Outcome::Stopped : Outcome::WriteFailed;
     return Outcome::Written;
 }
 

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 
 namespace FileReplace {
 namespace {
@@ -26,6 +27,9 @@ namespace {
 // Every this many bytes written, the write-back of what came before is started, so that the
 // final flush of a big file waits only for its tail.
 constexpr qint64 kWriteBackStep = qint64(8) << 20;
+// A new file dropped with at least this many bytes is closed on a thread of its own (see
+// dropFile).
+constexpr qint64 kSlowDrop = qint64(16) << 20;
 // Writes smaller than this gather in a buffer of this size first.
 constexpr qsizetype kBufferBytes = 256 * 1024;
 // A group flushes once this many files or bytes wait.
@@ -117,6 +121,23 @@ int linkIn(int fd, const char* path) {
 }
 
 bool unsupported(int code) { return code == ENOTSUP || code == EOPNOTSUPP; }
+
+// The file system frees the blocks of a file without a name at its last close, which takes a
+// while for a big one (a quarter of a second for a gigabyte on ext4): that close is left to a
+// thread of its own, so that a stop or a failure does not wait for it. The file has no name
+// any more by then and the thread touches nothing but the descriptor; should the process end
+// first, the system closes it.
+void dropFile(int fd, qint64 size) {
+    if (size >= kSlowDrop) {
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+            return;
+        } catch (...) {
+            // No thread to be had: closed here.
+        }
+    }
+    ::close(fd);
+}
 
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 // The file capabilities of a program: the system removes them at the first write to the file,
@@ -568,10 +589,12 @@ FileId Pending::newFileId() const {
 }
 
 void Pending::cancel() {
-    closeFile();
-    buffer_.clear();
+    // Its name goes first, and at once: once this returns nothing of the new file is found.
     if (!temp_.isEmpty()) ::unlink(temp_.constData());
     temp_.clear();
+    buffer_.clear();
+    if (fd_ >= 0) dropFile(fd_, written_);
+    fd_ = -1;
 }
 
 Group::Group() : maxFiles_(groupFileLimit()) {}

@@ -109,7 +109,8 @@ public:
     bool setModified(const QDateTime& when);
     // Flushes the new content to the disk and renames it over the target.
     bool commit();
-    // Removes the new file; the target stays as it was.
+    // Removes the new file; the target stays as it was. (A big new file is closed on a thread
+    // of its own, which the system then frees, so that this does not wait for it.)
     void cancel();
     // The system's explanation of the last failure.
     QString errorString() const { return error_; }

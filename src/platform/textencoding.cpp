@@ -215,7 +215,12 @@ qsizetype TextEncoding::encodeTo(QStringView text, const std::function<bool(cons
     if (!c) return EncCodec::kSinkFailed;
     const QStringView body = atStart ? withoutSignature(text, pos_) : text;
     EncCodec::ByteSink s(sink);
-    const qsizetype r = c->encode(body, s, atStart);
+    qsizetype r = EncCodec::kSinkFailed;
+    try {
+        r = c->encode(body, s, atStart);
+    } catch (const EncCodec::SinkRefused&) {
+        return EncCodec::kSinkFailed;
+    }
     return r >= 0 ? r + (text.size() - body.size()) : r;
 }
 

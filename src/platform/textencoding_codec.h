@@ -15,6 +15,11 @@
 
 namespace EncCodec {
 
+// Thrown by a sink whose writer refused a piece, so that the encoder goes no further: a
+// refused write (a full disk, a stop) need not wait for the rest of a big text to be encoded
+// for nothing. TextEncoding::encodeTo catches it.
+struct SinkRefused {};
+
 // Gathers encoded bytes in a buffer and hands them on in pieces.
 class ByteSink {
 public:

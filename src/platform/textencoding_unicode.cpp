@@ -35,10 +35,13 @@ void ByteSink::write(const char* p, qsizetype n) {
 
 bool ByteSink::flush() {
     if (len_ > 0 && !failed_) {
-        if (out_)
+        if (out_) {
             out_->append(buf_.get(), len_);
-        else if (!writer_(buf_.get(), len_))
+        } else if (!writer_(buf_.get(), len_)) {
             failed_ = true;
+            len_ = 0;
+            throw SinkRefused();
+        }
     }
     len_ = 0;
     return !failed_;

@@ -168,6 +168,7 @@ private slots:
     void failureBehindAnother();
     void stopRequest_data();
     void stopRequest();
+    void stopInsideBigFile_data();
     void stopInsideBigFile();
     void closeQuestionOutlivesBatch();
     void writeFailure_data();
@@ -218,6 +219,7 @@ void TestBatch::cleanup() {
     QTRY_VERIFY_WITH_TIMEOUT(!w->EncodEnCours, 60000);
     Batch::setTestHook({});
     Engine::setPieceHook({});
+    Engine::setStepHook({});
     delete dir;
     dir = nullptr;
 }
@@ -606,22 +608,47 @@ void TestBatch::stopRequest() {
     verifierRepos();
 }
 
-// "Arrêter" while a big file is converted in pieces is seen at the next piece, not at the end
-// of the file: that file stays as it was, the one before it is converted, and the report is
-// the stop's.
+// "Arrêter" while a big file is converted is seen within a few megabytes, not at the end of
+// the file: between two pieces of a file converted in pieces, and in the middle of a rule's
+// pass over a file read whole for its rules. That file stays as it was, the one before it is
+// converted, and the report is the stop's.
+void TestBatch::stopInsideBigFile_data() {
+    QTest::addColumn<bool>("rules");
+    QTest::newRow("in pieces") << false;
+    QTest::newRow("read whole, with a rule") << true;
+}
+
 void TestBatch::stopInsideBigFile() {
+    QFETCH(bool, rules);
     QByteArray gros;
-    while (gros.size() < (6 << 20)) gros += kAnsi;
+    while (gros.size() < (12 << 20)) gros += kAnsi;
     const QStringList files{fichier(QStringLiteral("1.txt"), kAnsi), fichier(QStringLiteral("2.txt"), gros),
                             fichier(QStringLiteral("3.txt"), kAnsi)};
+    const InterfaceTh saved = *w;
+    const QSignalBlocker b(w->CheckBoxRechRempl);
+    if (rules) {
+        w->CheckBoxRechRempl->setChecked(true);
+        w->ThDrapRechRemp = true;
+        w->ThLBoxDrap = {false, true};
+        w->ThLBoxRech = {QStringLiteral("WindowsANSI"), QStringLiteral("uvre")};
+        w->ThLBoxRepl = {QStringLiteral("UTF8"), QStringLiteral("UVRE")};
+    }
+    // The worker waits at the second look at the stop (in a rule's pass, with the rule) until
+    // the button is clicked; every look after it is counted.
     QSemaphore atteint, suite;
-    std::atomic<qint64> dernier{0};
-    Engine::setPieceHook([&](qint64 k) {
-        dernier = k;
-        if (k != 2) return;
+    std::atomic<int> vus{0}, apres{0};
+    const auto regard = [&] {
+        if (++vus > 2) ++apres;
+        if (vus != 2) return;
         atteint.release();
         suite.tryAcquire(1, 30000);
-    });
+    };
+    if (rules)
+        Engine::setStepHook([&](Engine::Step s) {
+            if (s == Engine::Step::Rules || vus > 0) regard();
+        });
+    else
+        Engine::setPieceHook([&](qint64) { regard(); });
     deposer(files);
     QTRY_VERIFY_WITH_TIMEOUT(atteint.available() > 0, 30000);
     QCOMPARE(w->PushButtSauvFich->text(), Localisation::Btn_Arreter());
@@ -630,12 +657,15 @@ void TestBatch::stopInsideBigFile() {
     Plat::queueDialogAnswer(1);  // "Ok" to the notice
     attendreFin();
     Engine::setPieceHook({});
+    Engine::setStepHook({});
+    w->CheckBoxRechRempl->setChecked(false);
+    static_cast<InterfaceTh&>(*w) = saved;
 
-    QCOMPARE(dernier.load(), 2);  // no piece read after the stop
+    QCOMPARE(apres.load(), 0);  // nothing read or converted after the stop
     const QList<Plat::DialogRecord> d = messages();
     QCOMPARE(d.size(), 1);
     QVERIFY(dit(d[0], Localisation::Txt_Process_annule()));
-    QCOMPARE(lire(files[0]), kUtf8);
+    QCOMPARE(lire(files[0]), rules ? QByteArray(kUtf8).replace("uvre", "UVRE") : kUtf8);
     QVERIFY(lire(files[1]) == gros);
     QCOMPARE(dateModif(files[1]), kAncienne);
     QCOMPARE(lire(files[2]), kAnsi);

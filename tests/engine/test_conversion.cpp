@@ -249,6 +249,64 @@ private slots:
         QCOMPARE(Engine::RecherchRempl(text, int(rules.size()), th), naiveRules(text, rules, caseSensitive));
     }
 
+    // A file converted whole in the batch goes through each step a block at a time, looking at
+    // the stop between blocks: with a stop that never comes, every step gives exactly what it
+    // gives in one go, whatever the block (characters, surrogate pairs, CR LF pairs and matches
+    // cut by its borders). Seeded random texts, rules and blocks; the last rounds are long
+    // enough for the rules to run line by line.
+    void blocksLikeWhole() {
+        const QList<QByteArray> alphabet{"a", "A", "b", "\r", "\n", "\r\n", "\xc3\xa9", "\xc3\x89", "\xf0\x90\x90\x80",
+                                         "\xf0\x90\x90\xa8", "\xff", " "};
+        const QStringList pieces{"a", "A", "b", "ab", "Ab", "\u00e9", "\u00c9", "\U00010400", "\U00010428", "\r", "\n", ""};
+        const QStringList eols{"", "\n", "\r\n", "\r"};
+        const std::atomic<bool> never{false};
+        QRandomGenerator rng(20250117);
+        for (int round = 0; round < 3000; ++round) {
+            const bool longText = round >= 2960;
+            QByteArray bytes;
+            const int count = longText ? 20000 + rng.bounded(20000) : rng.bounded(60);
+            // The long texts are mostly "a", "A" and "b", for matches everywhere, in lines longer
+            // than a piece of the line-by-line road.
+            for (int i = 0; i < count; ++i) {
+                const bool rare = !longText || rng.bounded(20000) == 0;
+                bytes += alphabet.at(rng.bounded(rare ? int(alphabet.size()) : 3));
+            }
+            InterfaceTh th = snapshot(QStringLiteral("UTF8"), eols.at(rng.bounded(int(eols.size()))));
+            th.ThDrapCasseSbl = rng.bounded(2) == 1;
+            // Rules without line breaks most of the time: those run line by line.
+            const bool lines = rng.bounded(4) != 0;
+            QList<bool> on{rng.bounded(4) == 0};
+            QStringList s{QStringLiteral("a")}, r{QStringLiteral("\u00e9")};
+            const int rules = 1 + rng.bounded(3);
+            const auto word = [&](bool search) {
+                QString w;
+                for (int k = 0; k < 1 + rng.bounded(3); ++k) {
+                    QString p = pieces.at(rng.bounded(int(pieces.size())));
+                    if (lines && (p == u"\r" || p == u"\n")) p = QStringLiteral("b");
+                    w += p;
+                }
+                return search && w.isEmpty() ? QStringLiteral("a") : w;
+            };
+            for (int k = 0; k < rules; ++k) on << true, s << word(true), r << word(false);
+            setRules(th, on, s, r);
+            const qsizetype block = 1 + rng.bounded(longText ? 5000 : 64);
+            const QByteArray at = "round " + QByteArray::number(round) + ", block " + QByteArray::number(block);
+
+            bool valid = true, blockValid = true;
+            const QString decoded = Engine::decodeSource(bytes, th, &valid);
+            Engine::Halt halt(never, block);
+            QVERIFY2(Engine::decodeSource(bytes, th, &blockValid, &halt) == decoded && blockValid == valid, at.constData());
+            const Engine::Converted whole = Engine::process(decoded, rules, th);
+            const Engine::Converted blocks = Engine::process(decoded, rules, th, &halt);
+            QVERIFY2(blocks.text == whole.text && blocks.changed == whole.changed, at.constData());
+            const EncText read{bytes, th.ThEncodSrc};
+            QVERIFY2(Engine::sameText(read, whole.text, th.ThEncodSrc, &halt) ==
+                         Engine::sameText(read, whole.text, th.ThEncodSrc), at.constData());
+            QVERIFY2(Engine::sameText(read, decoded, th.ThEncodSrc, &halt), at.constData());
+            QVERIFY(!halt.seen());
+        }
+    }
+
     void reEncLFtexte_data() {
         QTest::addColumn<QString>("src");
         QTest::addColumn<QByteArray>("bytes");

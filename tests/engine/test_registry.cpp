@@ -565,6 +565,32 @@ private slots:
         QCOMPARE(e.encodeTo(big, [](const char*, qsizetype) { return true; }), qsizetype(300000));
     }
 
+    // A piece the sink refuses (a full disk, a stop) ends the encoding there: a character
+    // further on that the member cannot write is never reached, so the failure stays the
+    // sink's, and a big text is not encoded to the end for nothing.
+    void refusalEndsEncoding_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("unwritable");
+        QTest::newRow("table") << "WindowsANSI" << QString(QChar(0x3042));
+        QTest::newRow("two-byte table") << "DOSChineseSimplif" << QString(QChar(0x0E01));
+        QTest::newRow("ASCII") << "ASCII" << QStringLiteral("é");
+        QTest::newRow("UTF-8") << "UTF8" << QString(QChar(0xD800));
+        // (UTF-16 and UTF-32 look for a lone surrogate before they write anything.)
+    }
+
+    void refusalEndsEncoding() {
+        QFETCH(QString, member);
+        QFETCH(QString, unwritable);
+        const TextEncoding e = TextEncoding::byName(member);
+        QVERIFY(e.hasConverter());
+        const QString text = QString(300000, u'a') + unwritable + QStringLiteral("b");
+        QCOMPARE(e.encodeTo(text, [](const char*, qsizetype) { return true; }), qsizetype(300000));
+        int calls = 0;
+        QCOMPARE(e.encodeTo(text, [&calls](const char*, qsizetype) { return ++calls > 1 ? true : false; }),
+                 qsizetype(-2));
+        QCOMPARE(calls, 1);
+    }
+
     // The Unicode forms on texts long enough for the wide paths: runs of ASCII broken by two-,
     // three- and four-byte characters at every place of a block, and a lone surrogate refused
     // where it is; the last rounds are longer than the blocks and the buffer the writers fill.

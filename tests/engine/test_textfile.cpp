@@ -275,26 +275,34 @@ private slots:
         th.ThPopEoF = eol;
         QVERIFY(Engine::convertsInPieces(th, 0));
         const QString file = path("stream.txt");
-        const auto run = [&](qsizetype piece, Engine::WriteFailure& why) {
+        // piece > 0: as a stream; otherwise whole, a block at a time when block > 0 (a stop
+        // looked at between blocks, which never comes).
+        const auto run = [&](qsizetype piece, Engine::WriteFailure& why, qsizetype block = 0) {
             if (!writeBytes(file, bytes)) return Engine::Outcome::ReadFailed;
             Engine::SourceFile in;
             Engine::FileDates dates;
             if (in.open(file, dates)) return Engine::Outcome::ReadFailed;
             if (piece > 0) return Engine::ConvertStream(in, file, th, force, dates, &why, nullptr, 0, piece);
+            const std::atomic<bool> never{false};
+            Engine::Halt halt(never, block);
+            Engine::Halt* h = block > 0 ? &halt : nullptr;
             EncText text{QByteArray(), th.ThEncodSrc};
-            if (in.readAll(text.bytes)) return Engine::Outcome::ReadFailed;
-            return Engine::ConvertWhole(text, 0, file, th, force, dates, &why);
+            if (in.readAll(text.bytes, h)) return Engine::Outcome::ReadFailed;
+            return Engine::ConvertWhole(text, 0, file, th, force, dates, &why, nullptr, 0, h);
         };
         Engine::WriteFailure whole;
         QCOMPARE(int(run(0, whole)), outcome);
         const QByteArray expected = readBytes(file);
         for (qsizetype piece = 1; piece <= bytes.size() + 1; ++piece) {
-            Engine::WriteFailure why;
-            const QByteArray at = "piece of " + QByteArray::number(piece);
-            QVERIFY2(int(run(piece, why)) == outcome, at.constData());
-            QVERIFY2(readBytes(file) == expected, at.constData());
-            QVERIFY2(why.kind == whole.kind, at.constData());
-            QVERIFY2(why.index == whole.index && why.line == whole.line && why.character == whole.character, at.constData());
+            for (const bool stream : {true, false}) {
+                Engine::WriteFailure why;
+                const QByteArray at = (stream ? "piece of " : "whole, block of ") + QByteArray::number(piece);
+                QVERIFY2(int(stream ? run(piece, why) : run(0, why, piece)) == outcome, at.constData());
+                QVERIFY2(readBytes(file) == expected, at.constData());
+                QVERIFY2(why.kind == whole.kind, at.constData());
+                QVERIFY2(why.index == whole.index && why.line == whole.line && why.character == whole.character,
+                         at.constData());
+            }
         }
         QCOMPARE(QDir(dir_.path()).entryList({"stream*"}, QDir::Files), QStringList{"stream.txt"});
     }
@@ -417,6 +425,87 @@ private slots:
         Engine::setPieceHook({});
         QCOMPARE(int(o), int(Engine::Outcome::Stopped));
         QCOMPARE(seen, at);
+        QVERIFY(readBytes(file) == old);
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"big.txt"});
+    }
+
+    // A file read whole for its rules looks at the stop a block at a time in every step: the
+    // conversion goes no further than the block where the stop is seen, the new file (if any)
+    // is dropped and the target stays as it was. The table puts the stop at a given look of
+    // each step; small blocks stand for the megabytes of a real run.
+    void wholeStop_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("at");           // the look of that step after which the stop comes
+        QTest::addColumn<int>("lines");        // of the file
+        QTest::addColumn<QString>("eol");
+        QTest::addColumn<QStringList>("rules");  // search, replacement, search, replacement...
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("sameEncoding");  // the file is compared with what it would become
+        using S = Engine::Step;
+        const QStringList line{"cr", "CR"};
+        const QStringList across{"\r\ncaf", "\nthe"};
+        QStringList many;
+        for (int k = 0; k < 40; ++k) many << QStringLiteral("w%1").arg(k) << QStringLiteral("x");
+        QTest::newRow("reading") << int(S::Reading) << 3 << 5000 << "" << line << true << false;
+        QTest::newRow("decoding") << int(S::Decoding) << 2 << 5000 << "" << line << true << false;
+        QTest::newRow("line endings to LF") << int(S::LineEndings) << 2 << 5000 << "\n" << line << true << false;
+        QTest::newRow("line endings to CR LF") << int(S::LineEndings) << 4 << 5000 << "\r\n" << line << true << false;
+        QTest::newRow("a rule, line by line") << int(S::Rules) << 3 << 5000 << "" << line << true << false;
+        QTest::newRow("a rule ignoring case") << int(S::Rules) << 3 << 5000 << "" << line << false << false;
+        QTest::newRow("a rule across lines") << int(S::Rules) << 3 << 5000 << "" << across << true << false;
+        QTest::newRow("between rules, each pass short") << int(S::Rules) << 3 << 100 << "" << many << true << false;
+        QTest::newRow("comparing") << int(S::Comparing) << 2 << 5000 << "" << QStringList{"cr", "X", "X", "cr"} << true
+                                   << true;
+        QTest::newRow("writing") << int(S::Writing) << 2 << 20000 << "" << line << true << false;
+    }
+
+    void wholeStop() {
+        QFETCH(int, step);
+        QFETCH(int, at);
+        QFETCH(int, lines);
+        QFETCH(QString, eol);
+        QFETCH(QStringList, rules);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, sameEncoding);
+        QTemporaryDir own;
+        const QString file = own.filePath("big.txt");
+        QByteArray old;
+        for (int i = 0; i < lines; ++i) old += "caf\xe9 cr\xe8me\r\n";
+        QVERIFY(writeBytes(file, old));
+        InterfaceTh th;
+        th.ThEncodSrc = TextEncoding::byName(u"WindowsANSI");
+        th.ThEncodDest = sameEncoding ? th.ThEncodSrc : TextEncoding::utf8();
+        th.ThDrapMemeEncod = sameEncoding;
+        th.ThPopEoF = eol;
+        th.ThDrapRechRemp = true;
+        th.ThDrapCasseSbl = caseSensitive;
+        th.ThLBoxDrap = {false};
+        th.ThLBoxRech = {QString()};
+        th.ThLBoxRepl = {QString()};
+        for (qsizetype k = 0; k + 1 < rules.size(); k += 2) {
+            th.ThLBoxDrap << true;
+            th.ThLBoxRech << rules.at(k);
+            th.ThLBoxRepl << rules.at(k + 1);
+        }
+        const int n = int(th.ThLBoxDrap.size()) - 1;
+        std::atomic<bool> stop{false};
+        int looks = 0, after = 0;  // of the step; looks after the stop, whatever their step
+        Engine::setStepHook([&](Engine::Step s) {
+            if (stop) ++after;
+            if (int(s) == step && ++looks == at) stop = true;
+        });
+        Engine::SourceFile in;
+        Engine::FileDates dates;
+        QVERIFY(!in.open(file, dates));
+        Engine::Halt halt(stop, 4096);
+        EncText text{QByteArray(), th.ThEncodSrc};
+        Engine::Outcome o = Engine::Outcome::ReadFailed;
+        if (!in.readAll(text.bytes, &halt)) o = Engine::ConvertWhole(text, n, file, th, false, dates, nullptr, nullptr, 0, &halt);
+        else if (halt.seen()) o = Engine::Outcome::Stopped;
+        Engine::setStepHook({});
+        QCOMPARE(looks, at);
+        QCOMPARE(after, 0);
+        QCOMPARE(int(o), int(Engine::Outcome::Stopped));
         QVERIFY(readBytes(file) == old);
         QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"big.txt"});
     }

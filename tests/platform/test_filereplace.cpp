@@ -610,18 +610,36 @@ private slots:
         QCOMPARE(contents(dir.filePath(QStringLiteral("big.txt"))), QByteArray("old"));
     }
 
-    // A replacement dropped before its commit leaves the target and the folder as they were.
+    // A replacement dropped before its commit leaves the target and the folder as they were,
+    // at once: a big new file is closed on a thread of its own, which frees it a moment later,
+    // but its hidden name (where there are no unnamed files) is gone before the drop returns.
+    void droppedReplacementLeavesNothing_data() {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<int>("megabytes");
+        QTest::newRow("small") << true << 0;
+        QTest::newRow("big") << true << 20;
+        QTest::newRow("small, hidden name") << false << 0;
+        QTest::newRow("big, hidden name") << false << 20;
+    }
+
     void droppedReplacementLeavesNothing() {
+        QFETCH(bool, unnamed);
+        QFETCH(int, megabytes);
         QTemporaryDir dir;
         const QString a = dir.filePath(QStringLiteral("a.txt"));
         QVERIFY(put(a, "old"));
-        { FileReplace::Pending p = written(a, "new"); }
+        const QByteArray bytes = megabytes ? QByteArray(megabytes << 20, 'n') : QByteArray("new");
+        FileReplace::setUnnamedFiles(unnamed);
+        { FileReplace::Pending p = written(a, bytes); }
+        QCOMPARE(listing(dir.path()), QStringList{"a.txt"});
         {
             FileReplace::Group group;
-            group.add(written(a, "new"), 0);
+            group.add(written(a, bytes), 0);
         }
+        FileReplace::setUnnamedFiles(true);
         QCOMPARE(contents(a), QByteArray("old"));
         QCOMPARE(listing(dir.path()), QStringList{"a.txt"});
+        QTRY_VERIFY(newFileIn(dir.path()).isEmpty());  // closed in the end
     }
 };
 
