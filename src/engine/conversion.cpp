@@ -321,12 +321,17 @@ QString applyRules(const QString& text, const std::vector<Rule>& rules, bool lin
             qsizetype cut = end;
             while (cut > pos && p[cut - 1] != '\n' && p[cut - 1] != '\r') --cut;
             if (cut == pos) {
-                // A line longer than a piece: it ends the piece. With a halt, one longer than
-                // a block makes the rest of the text one piece (as correct), which the runner
-                // goes through a block at a time.
-                const qsizetype ahead = halt ? std::min(n, end + halt->block()) : n;
-                const qsizetype br = TextSearch::findLineBreak(p, ahead, end);
-                cut = br < ahead ? br + 1 : n;
+                // A line longer than a piece: it ends the piece. With a halt, its end is looked
+                // for a block at a time, with a look at the stop between two blocks.
+                qsizetype from = end, br = n;
+                for (;;) {
+                    const qsizetype ahead = halt ? std::min(n, from + halt->block()) : n;
+                    br = TextSearch::findLineBreak(p, ahead, from);
+                    if (br < ahead || ahead == n) break;
+                    if (halt->done(Step::Rules, ahead - from)) return text;
+                    from = ahead;
+                }
+                cut = br < n ? br + 1 : n;
             }
             end = cut;
         }
