@@ -389,6 +389,17 @@ bool Pending::open(const QString& target, const Known* known) {
             return refuse("the new file cannot take the set-id bits of the file");
         }
     }
+    // So do its file capabilities: a caller who may not set them (any user but root) would
+    // lose them, and the file is left alone too. They are set once here to find out; the first
+    // write removes them, and finish() sets them again after the last byte.
+    if (!capabilities_.isEmpty() &&
+        ::fsetxattr(fd_, kCapabilities, capabilities_.constData(), std::size_t(capabilities_.size()), 0) != 0) {
+        const int code = errno;
+        cancel();
+        if (code == EPERM || code == EACCES) return refuse("the new file cannot take the file capabilities of the file");
+        error_ = attributeError(kCapabilities, code);
+        return false;
+    }
     return true;
 }
 

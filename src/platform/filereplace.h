@@ -17,8 +17,9 @@
 // target that cannot keep all that, or whose replacement would lose something else, is
 // refused and left alone: one that is not a regular file, a link that leads nowhere, a file
 // with other hard links (they would keep the old content), a file its owner may not write
-// (for every caller, root included), a file whose owner, group or set-id bits the new file
-// cannot take, a file in a folder the caller cannot write. A symbolic link is followed: its
+// (for every caller, root included), a file whose owner, group, set-id bits or file
+// capabilities the new file cannot take, a file in a folder the caller cannot write. (Other
+// attributes of the system's namespaces that the caller may not set are left out.) A symbolic link is followed: its
 // target is replaced and the link stays. Just before the rename the target is looked at
 // again: a file changed by someone else since (other size, times, inode) is not replaced.
 //

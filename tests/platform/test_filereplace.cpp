@@ -513,6 +513,37 @@ private slots:
         QCOMPARE(listing(dir.path()), QStringList{"prog"});
     }
 
+    // Nor can a user give the new file the file capabilities of a program (only root may set
+    // them): the program is left as it was, not converted without them.
+    void capabilitiesThatCannotStayRefused() {
+        if (::geteuid() != 0) QSKIP("needs root to give a file capabilities");
+        QTemporaryDir dir;
+        const QByteArray nd = QFile::encodeName(dir.path());
+        QVERIFY(::chown(nd.constData(), 65534, 65534) == 0);
+        const QString a = dir.filePath(QStringLiteral("prog"));
+        const QByteArray na = QFile::encodeName(a);
+        QVERIFY(put(a, "old program"));
+        QVERIFY(::chown(na.constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(na.constData(), 0755) == 0);
+        const QByteArray caps = capabilityBytes(2);
+        if (::setxattr(na.constData(), "security.capability", caps.constData(), std::size_t(caps.size()), 0) != 0)
+            QSKIP("this file system takes no file capabilities");
+        bool written = true, refused = false;
+        {
+            AsUser nobody(65534);
+            QVERIFY(nobody.ok());
+            written = FileReplace::writeWhole(a, "new program");
+            FileReplace::Pending p;
+            QVERIFY(!p.open(a));
+            refused = p.refused();
+        }
+        QVERIFY(!written);
+        QVERIFY(refused);
+        QCOMPARE(contents(a), QByteArray("old program"));
+        QCOMPARE(attribute(na, "security.capability"), caps);
+        QCOMPARE(listing(dir.path()), QStringList{"prog"});
+    }
+
     // A user who is not the file's owner cannot give the new file that owner: a file the
     // user could write (through its group or others) is refused all the same.
     void otherOwnerRefused() {
