@@ -62,6 +62,17 @@ private:
     bool ok_ = false;
 };
 
+// Whether uid 65534 is refused the replacement of path, both ways: a whole write fails and
+// opening a replacement says the target is refused.
+bool refusedToNobody(const QString& path) {
+    AsUser nobody(65534);
+    if (!nobody.ok()) return false;
+    const bool written = FileReplace::writeWhole(path, "new program");
+    FileReplace::Pending p;
+    const bool opened = p.open(path);
+    return !written && !opened && p.refused();
+}
+
 // A POSIX ACL as the kernel stores it in an extended attribute: entries of (tag, permissions,
 // id), sorted by tag then id.
 QByteArray aclBytes(std::initializer_list<std::array<quint32, 3>> entries) {
@@ -497,17 +508,7 @@ private slots:
         QVERIFY(put(a, "old program"));
         QVERIFY(::chown(na.constData(), 65534, foreign) == 0);
         QVERIFY(::chmod(na.constData(), 02755) == 0);
-        bool opened = true, refused = false;
-        {
-            AsUser nobody(65534);
-            QVERIFY(nobody.ok());
-            opened = FileReplace::writeWhole(a, "new program");
-            FileReplace::Pending p;
-            QVERIFY(!p.open(a));
-            refused = p.refused();
-        }
-        QVERIFY(!opened);
-        QVERIFY(refused);
+        QVERIFY(refusedToNobody(a));
         QCOMPARE(contents(a), QByteArray("old program"));
         QCOMPARE(statOf(a).st_mode & 07777, mode_t(02755));
         QCOMPARE(listing(dir.path()), QStringList{"prog"});
@@ -528,17 +529,7 @@ private slots:
         const QByteArray caps = capabilityBytes(2);
         if (::setxattr(na.constData(), "security.capability", caps.constData(), std::size_t(caps.size()), 0) != 0)
             QSKIP("this file system takes no file capabilities");
-        bool written = true, refused = false;
-        {
-            AsUser nobody(65534);
-            QVERIFY(nobody.ok());
-            written = FileReplace::writeWhole(a, "new program");
-            FileReplace::Pending p;
-            QVERIFY(!p.open(a));
-            refused = p.refused();
-        }
-        QVERIFY(!written);
-        QVERIFY(refused);
+        QVERIFY(refusedToNobody(a));
         QCOMPARE(contents(a), QByteArray("old program"));
         QCOMPARE(attribute(na, "security.capability"), caps);
         QCOMPARE(listing(dir.path()), QStringList{"prog"});
