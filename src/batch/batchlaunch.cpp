@@ -101,6 +101,7 @@ void WinMain::L_ThreadEncod() {
         ProgWheelEnc->setVisible(true);
         PrepListeRR(n, true, false);
         if (Fncts::ArretUrg) {
+            OublierFichier(EncText{});  // the preview is gone already, as after any batch
             armer(TimerFinEncod);
             return;
         }
@@ -166,7 +167,9 @@ void WinMain::ThreadEncod_Run() {
                 App::instance()->DateModif = r.dates.modified;
                 App::instance()->DateModifExacte = r.dates.mtime;
             }
-            TexteFichier = EncText{};
+            // The preview was emptied when the batch started: the window is as before the
+            // first file, so that a save cannot write the empty text over the file it showed.
+            OublierFichier(EncText{});
             armer(TimerFinEncod);
         },
         Qt::QueuedConnection);

@@ -138,10 +138,18 @@ void WinMain::EchecLectApercu() {
     Fncts::BeepNbT(1);
     Fncts::MyDialogBox(Localisation::Txt_ErreurLectFich(), QString(), Localisation::Btn_Ok(), QString(), QString(), 1,
                        this, true);
-    TexteFichier = EncText{QByteArray(), ThEncodSrc};
+    OublierFichier(EncText{QByteArray(), ThEncodSrc});
     AffApercu(QString());
     StTextEcrire(Localisation::Txt_Attente());
+}
+
+void WinMain::OublierFichier(const EncText& vide) {
+    TexteFichier = vide;
+    FichActuel.clear();
     DerDossSauv.clear();
+    // The mark of the empty preview, as before the first file: no rule finds anything in an
+    // empty text, so it is always unchanged.
+    StTextModif->setText(Engine::MarqueEgal());
 }
 
 PreviewDisplay* WinMain::apercu() {

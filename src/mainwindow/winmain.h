@@ -230,6 +230,10 @@ public:
     void ActSauvF();
     // A file that cannot be read for the preview: the read message, the preview emptied.
     void EchecLectApercu();
+    // The window holds no file's text any more (a failed open, the end of a batch): it forgets
+    // the previewed file as well, so that a save offers the empty text under the default name,
+    // never over a file whose text it no longer has.
+    void OublierFichier(const EncText& vide);
     // The text area shows text. A long text goes in piece by piece between events
     // (engine/preview_display.h); the save does not wait for it: the text shown is a whole
     // conversion, and the save works it out again from the text read.

@@ -181,6 +181,7 @@ private slots:
     void dropWhileBusy();
     void unreadableName();
     void stoppedBeforeWorker();
+    void saveAfterBatch();
     void leftoverState();
     void hoverAndPaint();
 
@@ -309,6 +310,10 @@ void TestBatch::verifierRepos() {
     QVERIFY(w->ProgWheelEnc->isHidden());
     QVERIFY(w->TextAreaFich->toPlainText().isEmpty());
     QVERIFY(w->TexteFichier.bytes.isEmpty());
+    // As before the first file: no previewed file, the empty preview's mark.
+    QVERIFY(w->FichActuel.isEmpty());
+    QVERIFY(w->DerDossSauv.isEmpty());
+    QCOMPARE(w->StTextModif->text(), QStringLiteral("="));
     QVERIFY(!w->ThreadEncod->isRunning());
 }
 
@@ -857,6 +862,7 @@ void TestBatch::dropWhileBusy() {
 // The line-end alert of the launch stops the batch before its worker starts: no file is
 // read, and the report is the plain notice, not a failure left by an earlier batch.
 void TestBatch::stoppedBeforeWorker() {
+    w->ActOuvrF(fichier(QStringLiteral("shown.txt"), kAnsi));  // forgotten with the preview
     const QStringList files = fichiers(2);
     const QString eof = QStringLiteral("#\u21A9\uFE0E#");
     const QSignalBlocker b(w->CheckBoxRechRempl);
@@ -886,6 +892,30 @@ void TestBatch::stoppedBeforeWorker() {
 }
 
 // States the program does not expect are reported, repaired, and the batch goes on.
+// A file previewed before a batch: the batch ends with the window as before the first file,
+// so a save offers the empty text under the default name, never over the file previewed.
+void TestBatch::saveAfterBatch() {
+    const QString lettre = fichier(QStringLiteral("lettre.txt"), kAnsi);
+    w->ActOuvrF(lettre);
+    QCOMPARE(w->StTextModif->text(), QStringLiteral("\u2260"));
+    deposer(fichiers(3));
+    attendreFin();
+    verifierRepos();
+    Plat::clearDialogRecords();
+    Plat::queueDialogAnswer(2);     // "Enregistrer" the unchanged text
+    Plat::queueFileAnswer(lettre);  // the user picks the file shown before
+    Plat::queueDialogAnswer(2);     // and declines replacing it
+    w->ActSauvF();
+    const QList<Plat::DialogRecord> all = Plat::dialogRecords();
+    QCOMPARE(all.size(), 3);  // no internal report
+    QVERIFY(dit(all[0], Localisation::Txt_FichPasModif()));
+    QCOMPARE(all[1].kind, Plat::DialogKind::Save);
+    QCOMPARE(QFileInfo(all[1].path).fileName(), QStringLiteral("ReEncod.txt"));
+    QVERIFY(QFileInfo(all[1].path).absolutePath() != dir->path());
+    QCOMPARE(all[2].kind, Plat::DialogKind::Replace);
+    QCOMPARE(lire(lettre), kAnsi);
+}
+
 void TestBatch::leftoverState() {
     const QStringList files = fichiers(1);
     w->FichsDD = {QStringLiteral("/nowhere/a.txt"), QStringLiteral("/nowhere/b.txt")};

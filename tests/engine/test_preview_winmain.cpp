@@ -124,8 +124,8 @@ private slots:
         QVERIFY(messages().isEmpty());
     }
 
-    // A read failure empties the preview and forgets the save folder, but keeps the current
-    // file and its mark.
+    // A read failure empties the preview and forgets the file shown before it, as before the
+    // first file: a save then offers the empty text under the default name, never over it.
     void openFailure() {
         regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
         const QString good = ecrire(p(QStringLiteral("good.txt")), "abc");
@@ -141,10 +141,20 @@ private slots:
         QCOMPARE(Plat::beepCount(), 1);
         QCOMPARE(apercu(w), QString());
         QCOMPARE(w->StTextLire(w->StaticTextFichier->text()), Localisation::Txt_Attente());
-        QCOMPARE(marque(w), kDiff);
-        QCOMPARE(w->FichActuel, good);
+        QCOMPARE(marque(w), kEgal);
+        QCOMPARE(w->FichActuel, QString());
         QCOMPARE(w->DerDossSauv, QString());
         QVERIFY(w->TexteFichier.bytes.isEmpty());
+
+        Plat::resetFakes();
+        Plat::queueDialogAnswer(2);  // "Enregistrer" the unchanged (empty) text; the dialog cancelled
+        w->ActSauvF();
+        const auto all = Plat::dialogRecords();
+        QCOMPARE(all.size(), 2);  // no internal report
+        QCOMPARE(all[0].message, Localisation::Txt_FichPasModif());
+        QCOMPARE(all[1].kind, Plat::DialogKind::Save);
+        QCOMPARE(QFileInfo(all[1].path).fileName(), QStringLiteral("ReEncod.txt"));
+        QCOMPARE(lire(good), QByteArray("abc"));
     }
 
     void openDialog_data() {
@@ -577,7 +587,7 @@ private slots:
         QCOMPARE(m[0].icon, 1);
         QCOMPARE(Plat::beepCount(), 1);
         QCOMPARE(apercu(w), QString());
-        QCOMPARE(w->FichActuel, twin);
+        QCOMPARE(w->FichActuel, QString());  // the twin shown before is forgotten, not opened
         QCOMPARE(w->StTextLire(w->StaticTextFichier->text()), Localisation::Txt_Attente());
     }
 
