@@ -531,11 +531,11 @@ bool Pending::writeOut(const char* data, qsizetype n) {
 
 bool Pending::finish() {
     if (!drain()) return false;
-    // Writing removed from the new file its file capabilities (for every caller) and its set-id
-    // bits (for a caller without CAP_FSETID): they come back after the last byte and before
-    // the flush, which carries them to the disk with the content, while the file has no name
-    // yet, or only its hidden one.
-    // Any failure here would put in place a program without them: the target stays instead.
+    // The set-id bits and file capabilities, kept off the new file while it was written (as
+    // writing would remove them), come back after the last byte and before the flush, which
+    // carries them to the disk with the content, while the file has no name yet, or only its
+    // hidden one. Any failure here would put in place a program without them: the target
+    // stays as it was instead.
     if ((mode_ & (S_ISUID | S_ISGID)) && ::fchmod(fd_, mode_) != 0) return failed("set-id bits");
     if (!capabilities_.isEmpty() &&
         setAttribute(fd_, kCapabilities, capabilities_.constData(), std::size_t(capabilities_.size())) != 0) {
