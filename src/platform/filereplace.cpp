@@ -427,32 +427,10 @@ bool Pending::open(const QString& target, const Known* known) {
         cancel();
         return r;
     }
-    // The set-id bits make the file another program: one that would lose them is left alone.
-    // (The system drops the set-group-id bit of a file whose group the caller is not in, as a
-    // new file takes the group of a set-group-id folder.) They are tried on the new file while
-    // it is empty, and taken off again before its first byte: a file with a name (on a file
-    // system without unnamed files) is never a set-id program with part of its content. They
-    // come back in finish(), after the last byte.
-    mode_ = st.st_mode & 07777;
-    const mode_t setId = mode_ & (S_ISUID | S_ISGID);
-    if (setId) {
-        (void)::fchmod(fd_, mode_);
-        if (::fstat(fd_, &own) != 0 || (own.st_mode & (S_ISUID | S_ISGID)) != setId) {
-            cancel();
-            return refuse("the new file cannot take the set-id bits of the file");
-        }
-        if (::fchmod(fd_, mode_ & ~setId) != 0) {
-            const bool r = failed("set-id bits");
-            cancel();
-            return r;
-        }
-    } else {
-        // A file system without permissions refuses; the new file then stays private.
-        (void)::fchmod(fd_, mode_);
-    }
-    // So do its file capabilities: a caller who may not set them (any user but root) would
-    // lose them, and the file is left alone too. They too are tried on the empty file and
-    // taken off at once (as the first write would), to come back in finish().
+    // A program's file capabilities make it another program: a caller who may not set them
+    // (any user but root) would lose them, and the file is left alone. They are tried on the
+    // new file while it is empty, and taken off at once (as the first write
+    // would), to come back in finish(), after the last byte.
     if (!capabilities_.isEmpty()) {
         if (setAttribute(fd_, kCapabilities, capabilities_.constData(), std::size_t(capabilities_.size())) != 0) {
             const int code = errno;
@@ -466,6 +444,29 @@ bool Pending::open(const QString& target, const Known* known) {
             cancel();
             return r;
         }
+    }
+    // So do the set-id bits: a file that would lose them is left alone too.
+    // (The system drops the set-group-id bit of a file whose group the caller is not in, as a
+    // new file takes the group of a set-group-id folder.) They are tried on the new file while
+    // it is empty, with no right but its owner's to read and write it, and taken off again
+    // before its first byte: a file with a name (on a file system without unnamed files) is
+    // never a set-id program with part of its content. They come back in finish() too.
+    mode_ = st.st_mode & 07777;
+    const mode_t setId = mode_ & (S_ISUID | S_ISGID);
+    if (setId) {
+        (void)::fchmod(fd_, setId | S_IRUSR | S_IWUSR);
+        if (::fstat(fd_, &own) != 0 || (own.st_mode & (S_ISUID | S_ISGID)) != setId) {
+            cancel();
+            return refuse("the new file cannot take the set-id bits of the file");
+        }
+        if (::fchmod(fd_, mode_ & ~setId) != 0) {
+            const bool r = failed("set-id bits");
+            cancel();
+            return r;
+        }
+    } else {
+        // A file system without permissions refuses; the new file then stays private.
+        (void)::fchmod(fd_, mode_);
     }
     return true;
 }

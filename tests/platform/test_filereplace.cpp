@@ -595,11 +595,13 @@ private slots:
         QVERIFY(put(a, "old program"));
         QVERIFY(::chmod(na.constData(), 0755) == 0);
         const QByteArray acl = aclBytes({{UserObj, 7, kNoId}, {User, 5, 65533}, {GroupObj, 5, kNoId}, {Mask, 5, kNoId}, {Other, 5, kNoId}});
-        const std::array<std::pair<const char*, QByteArray>, 4> attributes{
-            {{"security.capability", capabilityBytes(2)}, {"system.posix_acl_access", acl}, {"user.orvandel", "x"}, {"security.orvandel", "y"}}};
-        for (const auto& [attr, value] : attributes)
-            if (::setxattr(na.constData(), attr, value.constData(), std::size_t(value.size()), 0) != 0)
-                QSKIP(qPrintable(QStringLiteral("this file system or caller takes no %1").arg(QString::fromLatin1(attr))));
+        // Those the caller may set (file capabilities and security attributes need root).
+        std::vector<std::pair<const char*, QByteArray>> attributes;
+        for (const auto& [attr, value] : std::initializer_list<std::pair<const char*, QByteArray>>{
+                 {"security.capability", capabilityBytes(2)}, {"system.posix_acl_access", acl}, {"user.orvandel", "x"}, {"security.orvandel", "y"}})
+            if (::setxattr(na.constData(), attr, value.constData(), std::size_t(value.size()), 0) == 0) attributes.emplace_back(attr, value);
+        if (std::none_of(attributes.begin(), attributes.end(), [&name](const auto& a) { return name == a.first; }))
+            QSKIP("this file system or caller takes no such attribute");
         const struct stat before = statOf(a);
 
         struct Fault {
