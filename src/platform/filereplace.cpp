@@ -144,13 +144,54 @@ constexpr char kAccessAcl[] = "system.posix_acl_access";
 // for every caller, root included.
 constexpr char kCapabilities[] = "security.capability";
 
-// Whether an attribute that could not be read or set (code, an errno) is no failure: a file
-// system without attributes, or an attribute of the system's own namespaces that this caller
-// may not set.
-bool excused(const char* name, int code) {
+// Test seam: reads or settings of one attribute that fail (see failAttribute).
+struct AttributeFault {
+    QByteArray name;
+    bool set = false;
+    int code = 0;  // 0: none
+    int after = 0;  // calls that still succeed first
+} attributeFault;
+
+// Whether the fault set for the tests hits this call: its errno is then set.
+bool faulted(const char* name, bool set) {
+    AttributeFault& f = attributeFault;
+    if (f.code == 0 || f.set != set || f.name != name) return false;
+    if (f.after > 0) {
+        --f.after;
+        return false;
+    }
+    errno = f.code;
+    return true;
+}
+
+ssize_t readAttribute(const char* path, const char* name, void* value, std::size_t size) {
+    return faulted(name, false) ? -1 : ::getxattr(path, name, value, size);
+}
+
+int setAttribute(int fd, const char* name, const void* value, std::size_t size) {
+    return faulted(name, true) ? -1 : ::fsetxattr(fd, name, value, size, 0);
+}
+
+bool systemsNamespace(const char* name) {
+    return std::strncmp(name, "security.", 9) == 0 || std::strncmp(name, "trusted.", 8) == 0;
+}
+
+// Whether an attribute that could not be read (code, an errno) is none to keep: one removed
+// meanwhile, or a file system that has none (the system, too, reads none there), or one of the
+// system's namespaces that the caller may not read. File capabilities alone are always read:
+// a program without them is another program.
+bool noneToRead(const char* name, int code) {
     if (code == 0 || code == ENODATA || unsupported(code)) return true;
-    const bool systems = std::strncmp(name, "security.", 9) == 0 || std::strncmp(name, "trusted.", 8) == 0;
-    return systems && (code == EPERM || code == EACCES);
+    return systemsNamespace(name) && std::strcmp(name, kCapabilities) != 0 && (code == EPERM || code == EACCES);
+}
+
+// Whether an attribute read from the target that could not be set on the new file (code, an
+// errno) is no loss: one of the system's namespaces that this caller may not set, or that this
+// file system sets by itself (a security label given by the mount). Every other attribute
+// read, ACLs among them, is kept or the file is not replaced.
+bool excusedToSet(const char* name, int code) {
+    return code == 0 ||
+           (systemsNamespace(name) && std::strcmp(name, kCapabilities) != 0 && (code == EPERM || code == EACCES || unsupported(code)));
 }
 
 QString attributeError(const char* name, int code) {
@@ -183,22 +224,27 @@ bool copyAttributes(const char* from, int to, QString* why, bool* acl, QByteArra
     for (const char* name = names.constData(); name < names.constData() + names.size(); name += std::strlen(name) + 1) {
         ssize_t n = -1;
         for (int attempt = 0; attempt < 4; ++attempt) {
-            n = ::getxattr(from, name, nullptr, 0);
+            n = readAttribute(from, name, nullptr, 0);
             if (n < 0) break;
             value.resize(qsizetype(n));
-            n = ::getxattr(from, name, value.data(), std::size_t(value.size()));
+            n = readAttribute(from, name, value.data(), std::size_t(value.size()));
             if (n >= 0 || errno != ERANGE) break;
         }
-        int code = n < 0 ? errno : 0;
-        if (n >= 0 && std::strcmp(name, kCapabilities) == 0) {
+        if (n < 0) {
+            const int code = errno;
+            if (noneToRead(name, code)) continue;
+            *why = attributeError(name, code);
+            return false;
+        }
+        if (std::strcmp(name, kCapabilities) == 0) {
             *capabilities = value.left(qsizetype(n));
             continue;
         }
-        if (n >= 0 && ::fsetxattr(to, name, value.constData(), std::size_t(n), 0) != 0) code = errno;
-        if (n >= 0 && std::strcmp(name, kAccessAcl) == 0) *acl = true;
-        if (excused(name, code)) continue;
-        *why = attributeError(name, code);
-        return false;
+        if (setAttribute(to, name, value.constData(), std::size_t(n)) != 0 && !excusedToSet(name, errno)) {
+            *why = attributeError(name, errno);
+            return false;
+        }
+        if (std::strcmp(name, kAccessAcl) == 0) *acl = true;
     }
     return true;
 }
@@ -206,6 +252,10 @@ bool copyAttributes(const char* from, int to, QString* why, bool* acl, QByteArra
 }  // namespace
 
 void setUnnamedFiles(bool on) { unnamedFiles = on; }
+
+void failAttribute(const char* name, bool set, int code, int after) {
+    attributeFault = AttributeFault{QByteArray(name), set, code, after};
+}
 
 FileId fileId(const struct statx& sx) {
     FileId id;
@@ -377,28 +427,46 @@ bool Pending::open(const QString& target, const Known* known) {
         cancel();
         return r;
     }
-    // A file system without permissions refuses; the new file then stays private.
-    mode_ = st.st_mode & 07777;
-    (void)::fchmod(fd_, mode_);
-    // The set-id bits make the file another program: one that would lose them is left alone.
+    // A program's file capabilities make it another program: a caller who may not set them
+    // (any user but root) would lose them, and the file is left alone. They are tried on the
+    // new file while it is empty, and taken off at once (as the first write
+    // would), to come back in finish(), after the last byte.
+    if (!capabilities_.isEmpty()) {
+        if (setAttribute(fd_, kCapabilities, capabilities_.constData(), std::size_t(capabilities_.size())) != 0) {
+            const int code = errno;
+            cancel();
+            if (code == EPERM || code == EACCES) return refuse("the new file cannot take the file capabilities of the file");
+            error_ = attributeError(kCapabilities, code);
+            return false;
+        }
+        if (::fremovexattr(fd_, kCapabilities) != 0) {
+            const bool r = failed("file capabilities");
+            cancel();
+            return r;
+        }
+    }
+    // So do the set-id bits: a file that would lose them is left alone too.
     // (The system drops the set-group-id bit of a file whose group the caller is not in, as a
-    // new file takes the group of a set-group-id folder.)
-    if (mode_ & (S_ISUID | S_ISGID)) {
-        if (::fstat(fd_, &own) != 0 || (own.st_mode & (S_ISUID | S_ISGID)) != (mode_ & (S_ISUID | S_ISGID))) {
+    // new file takes the group of a set-group-id folder.) They are tried on the new file while
+    // it is empty, with no right but its owner's to read and write it, and taken off again
+    // before its first byte: a file with a name (on a file system without unnamed files) is
+    // never a set-id program with part of its content. They come back in finish() too.
+    mode_ = st.st_mode & 07777;
+    const mode_t setId = mode_ & (S_ISUID | S_ISGID);
+    if (setId) {
+        (void)::fchmod(fd_, setId | S_IRUSR | S_IWUSR);
+        if (::fstat(fd_, &own) != 0 || (own.st_mode & (S_ISUID | S_ISGID)) != setId) {
             cancel();
             return refuse("the new file cannot take the set-id bits of the file");
         }
-    }
-    // So do its file capabilities: a caller who may not set them (any user but root) would
-    // lose them, and the file is left alone too. They are set once here to find out; the first
-    // write removes them, and finish() sets them again after the last byte.
-    if (!capabilities_.isEmpty() &&
-        ::fsetxattr(fd_, kCapabilities, capabilities_.constData(), std::size_t(capabilities_.size()), 0) != 0) {
-        const int code = errno;
-        cancel();
-        if (code == EPERM || code == EACCES) return refuse("the new file cannot take the file capabilities of the file");
-        error_ = attributeError(kCapabilities, code);
-        return false;
+        if (::fchmod(fd_, mode_ & ~setId) != 0) {
+            const bool r = failed("set-id bits");
+            cancel();
+            return r;
+        }
+    } else {
+        // A file system without permissions refuses; the new file then stays private.
+        (void)::fchmod(fd_, mode_);
     }
     return true;
 }
@@ -464,14 +532,14 @@ bool Pending::writeOut(const char* data, qsizetype n) {
 
 bool Pending::finish() {
     if (!drain()) return false;
-    // Writing removed from the new file its file capabilities (for every caller) and its set-id
-    // bits (for a caller without CAP_FSETID): they come back after the last byte and before
-    // the flush, which carries them to the disk with the content, while the file has no name
-    // yet, or only its hidden one.
+    // The set-id bits and file capabilities, kept off the new file while it was written (as
+    // writing would remove them), come back after the last byte and before the flush, which
+    // carries them to the disk with the content, while the file has no name yet, or only its
+    // hidden one. Any failure here would put in place a program without them: the target
+    // stays as it was instead.
     if ((mode_ & (S_ISUID | S_ISGID)) && ::fchmod(fd_, mode_) != 0) return failed("set-id bits");
     if (!capabilities_.isEmpty() &&
-        ::fsetxattr(fd_, kCapabilities, capabilities_.constData(), std::size_t(capabilities_.size()), 0) != 0 &&
-        !excused(kCapabilities, errno)) {
+        setAttribute(fd_, kCapabilities, capabilities_.constData(), std::size_t(capabilities_.size())) != 0) {
         error_ = attributeError(kCapabilities, errno);
         return false;
     }

@@ -204,5 +204,9 @@ private:
 // Test seam: false makes every new file take its hidden name from the start, as on a file
 // system without unnamed files.
 void setUnnamedFiles(bool on);
+// Test seam: the reads (set false) or the settings (set true) of the extended attribute name
+// fail with code (an errno) from now on, once the first `after` of them have succeeded; code
+// 0 ends it.
+void failAttribute(const char* name, bool set, int code, int after = 0);
 
 }  // namespace FileReplace

@@ -418,26 +418,33 @@ private slots:
     // set-id bits (for a caller without CAP_FSETID, such as any user but root): the new file
     // gets them back once written, before it is flushed and put in place, alone or in a
     // group, unnamed or under its hidden name.
+    // The new file gets them only then, also from a caller that writes without losing them
+    // (root): before its last byte it is never a set-id program, nor one with capabilities,
+    // which a file under its hidden name would be for everyone to see.
     void keepsWhatWritingRemoves_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QByteArray>("capabilities");
         QTest::addColumn<bool>("unnamed");
         QTest::addColumn<bool>("grouped");
+        QTest::addColumn<bool>("byRoot");
         const QByteArray none;
-        QTest::newRow("set-uid, unnamed, alone") << 04755 << none << true << false;
-        QTest::newRow("set-gid, hidden name, alone") << 02755 << none << false << false;
-        QTest::newRow("set-uid and set-gid, unnamed, in a group") << 06755 << none << true << true;
-        QTest::newRow("set-uid, hidden name, in a group") << 04711 << none << false << true;
-        QTest::newRow("capabilities (format 2), unnamed, alone") << 0755 << capabilityBytes(2) << true << false;
-        QTest::newRow("capabilities (format 3), hidden name, alone") << 0755 << capabilityBytes(3) << false << false;
-        QTest::newRow("capabilities (format 2), unnamed, in a group") << 0755 << capabilityBytes(2) << true << true;
-        QTest::newRow("capabilities (format 3) and set-uid, hidden name, in a group") << 04750 << capabilityBytes(3) << false << true;
+        QTest::newRow("set-uid, unnamed, alone") << 04755 << none << true << false << false;
+        QTest::newRow("set-gid, hidden name, alone") << 02755 << none << false << false << false;
+        QTest::newRow("set-uid and set-gid, unnamed, in a group") << 06755 << none << true << true << false;
+        QTest::newRow("set-uid, hidden name, in a group") << 04711 << none << false << true << false;
+        QTest::newRow("set-uid, hidden name, alone, by root") << 04755 << none << false << false << true;
+        QTest::newRow("set-gid, unnamed, in a group, by root") << 02755 << none << true << true << true;
+        QTest::newRow("capabilities (format 2), unnamed, alone") << 0755 << capabilityBytes(2) << true << false << true;
+        QTest::newRow("capabilities (format 3), hidden name, alone") << 0755 << capabilityBytes(3) << false << false << true;
+        QTest::newRow("capabilities (format 2), unnamed, in a group") << 0755 << capabilityBytes(2) << true << true << true;
+        QTest::newRow("capabilities (format 3) and set-uid, hidden name, in a group") << 04750 << capabilityBytes(3) << false << true << true;
     }
     void keepsWhatWritingRemoves() {
         QFETCH(int, mode);
         QFETCH(QByteArray, capabilities);
         QFETCH(bool, unnamed);
         QFETCH(bool, grouped);
+        QFETCH(bool, byRoot);
         QTemporaryDir dir;
         const QString a = dir.filePath(QStringLiteral("prog"));
         const QByteArray na = QFile::encodeName(a);
@@ -448,8 +455,9 @@ private slots:
             QSKIP("setting file capabilities needs root (CAP_SETFCAP)");
         const QByteArray capsBefore = attribute(na, "security.capability");
         QCOMPARE(capsBefore.isEmpty(), capabilities.isEmpty());
-        // Root keeps the set-id bits when it writes: an ordinary user writes those files.
-        const bool asUser = capabilities.isEmpty() && ::geteuid() == 0;
+        // Root keeps the set-id bits when it writes: an ordinary user writes those files, but
+        // where root's writing is what is looked at.
+        const bool asUser = !byRoot && ::geteuid() == 0;
         if (asUser) {
             QVERIFY(::chown(QFile::encodeName(dir.path()).constData(), 65534, 65534) == 0);
             QVERIFY(::chown(na.constData(), 65534, 65534) == 0);
@@ -467,8 +475,20 @@ private slots:
             const bool opened = p.open(a);
             FileReplace::setUnnamedFiles(true);
             QVERIFY2(opened, qPrintable(p.errorString()));
+            // The new file as this process sees it (as root: another user may not look).
+            const auto plain = [&] {
+                if (asUser) user.reset();
+                const QByteArray fresh = newFileIn(dir.path());
+                const bool r = !fresh.isEmpty() && (statOf(QFile::decodeName(fresh)).st_mode & 07777) == (mode_t(mode) & 0777) &&
+                               attribute(fresh, "security.capability").isEmpty();
+                if (asUser) user.emplace(65534);
+                return r;
+            };
+            QVERIFY(plain());  // before the first byte
             const QByteArray chunk(300 * 1024, 'x');  // past the buffer: written at once
             QVERIFY(p.write(chunk.constData(), chunk.size()));
+            QVERIFY(plain());
+            QVERIFY(!asUser || user->ok());
             QVERIFY(p.write("new program", 11));
             if (grouped)
                 group.add(std::move(p), 0);
@@ -532,6 +552,90 @@ private slots:
         QVERIFY(refusedToNobody(a));
         QCOMPARE(contents(a), QByteArray("old program"));
         QCOMPARE(attribute(na, "security.capability"), caps);
+        QCOMPARE(listing(dir.path()), QStringList{"prog"});
+    }
+
+    // An attribute of the target that cannot be read, or set on the new file, fails the write
+    // and leaves the target as it was: its file capabilities above all, which are read and
+    // set again after the last byte, also by root, and its ACL and user attributes. Only the
+    // attributes of the system's namespaces that the caller may not set, or that the file
+    // system sets by itself, are left out.
+    void attributeThatCannotStayFails_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<bool>("replaced");
+        const QByteArray caps("security.capability");
+        // Set once on the empty new file to find out whether they can be, then after the last
+        // byte: the second time fails.
+        QTest::newRow("capabilities not read (EPERM)") << caps << false << EPERM << true << false << false;
+        QTest::newRow("capabilities not read (EIO)") << caps << false << EIO << false << true << false;
+        QTest::newRow("capabilities not set again (EPERM), unnamed, alone") << caps << true << EPERM << true << false << false;
+        QTest::newRow("capabilities not set again (EACCES), hidden name, alone") << caps << true << EACCES << false << false << false;
+        QTest::newRow("capabilities not set again (ENOTSUP), unnamed, in a group") << caps << true << ENOTSUP << true << true << false;
+        QTest::newRow("capabilities not set again (ENODATA), hidden name, in a group") << caps << true << ENODATA << false << true << false;
+        QTest::newRow("capabilities not set again (EIO)") << caps << true << EIO << true << false << false;
+        QTest::newRow("access list not set (ENOTSUP)") << QByteArray("system.posix_acl_access") << true << ENOTSUP << true << false << false;
+        QTest::newRow("user attribute not set (ENOTSUP)") << QByteArray("user.orvandel") << true << ENOTSUP << false << false << false;
+        QTest::newRow("security label the file system sets (ENOTSUP)") << QByteArray("security.orvandel") << true << ENOTSUP << true << false << true;
+        QTest::newRow("security attribute the caller may not set (EPERM)") << QByteArray("security.orvandel") << true << EPERM << false << true << true;
+    }
+    void attributeThatCannotStayFails() {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, set);
+        QFETCH(int, code);
+        QFETCH(bool, unnamed);
+        QFETCH(bool, grouped);
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("prog"));
+        const QByteArray na = QFile::encodeName(a);
+        QVERIFY(put(a, "old program"));
+        QVERIFY(::chmod(na.constData(), 0755) == 0);
+        const QByteArray acl = aclBytes({{UserObj, 7, kNoId}, {User, 5, 65533}, {GroupObj, 5, kNoId}, {Mask, 5, kNoId}, {Other, 5, kNoId}});
+        // Those the caller may set (file capabilities and security attributes need root).
+        std::vector<std::pair<const char*, QByteArray>> attributes;
+        for (const auto& [attr, value] : std::initializer_list<std::pair<const char*, QByteArray>>{
+                 {"security.capability", capabilityBytes(2)}, {"system.posix_acl_access", acl}, {"user.orvandel", "x"}, {"security.orvandel", "y"}})
+            if (::setxattr(na.constData(), attr, value.constData(), std::size_t(value.size()), 0) == 0) attributes.emplace_back(attr, value);
+        if (std::none_of(attributes.begin(), attributes.end(), [&name](const auto& a) { return name == a.first; }))
+            QSKIP("this file system or caller takes no such attribute");
+        const struct stat before = statOf(a);
+
+        struct Fault {
+            Fault(const char* name, bool set, int code) { FileReplace::failAttribute(name, set, code, set && name == QByteArrayView("security.capability") ? 1 : 0); }
+            ~Fault() { FileReplace::failAttribute("", false, 0); }
+        };
+        bool done = false;
+        {
+            const Fault fault(name.constData(), set, code);
+            FileReplace::setUnnamedFiles(unnamed);
+            FileReplace::Pending p;
+            const bool opened = p.open(a);
+            FileReplace::setUnnamedFiles(true);
+            const QByteArray chunk(300 * 1024, 'x');
+            if (opened && p.write(chunk.constData(), chunk.size()) && p.write("new program", 11)) {
+                FileReplace::Group group;
+                if (grouped) {
+                    group.add(std::move(p), 0);
+                    done = group.commit();
+                } else {
+                    done = p.commit();
+                }
+            }
+        }
+        QCOMPARE(done, replaced);
+        if (replaced) {
+            QVERIFY(contents(a).endsWith("xnew program"));
+        } else {
+            QCOMPARE(contents(a), QByteArray("old program"));
+            QCOMPARE(statOf(a).st_ino, before.st_ino);
+        }
+        for (const auto& [attr, value] : attributes)
+            if (!replaced || attr != name) QCOMPARE(attribute(na, attr), value);
+        QCOMPARE(statOf(a).st_mode, before.st_mode);
         QCOMPARE(listing(dir.path()), QStringList{"prog"});
     }
 
