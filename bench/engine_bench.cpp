@@ -66,6 +66,15 @@ void encodeUtf8Words(benchmark::State& state, const char* words) {
     encodeText(state, TextEncoding::utf8(), t);
 }
 
+// Whether a member can write a text (the change mark of the preview): the whole text looked
+// through, as for a text it holds.
+void encodability(benchmark::State& state, const char* member) {
+    const TextEncoding e = TextEncoding::byName(QString::fromLatin1(member));
+    const QString text = Engine::cleanUnencodable(text4M(), e);
+    for (auto _ : state) benchmark::DoNotOptimize(e.firstUnencodable(text));
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
 void validity(benchmark::State& state, const char* member) {
     const TextEncoding e = TextEncoding::byName(QString::fromLatin1(member));
     const QByteArray bytes = encoded(e.name());
@@ -146,6 +155,9 @@ BENCHMARK_CAPTURE(encode, macRoman, "MacRoman")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(encodeUtf8Words, cyrillic, "файл текст строка кодировка преобразование и в не на что")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(encodeUtf8Words, japanese, "ファイル 文字 変換 の は を 日本語 テキスト 行 符号化")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodability, windows1252, "WindowsANSI")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodability, macRoman, "MacRoman")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodability, utf8, "UTF8")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(validity, utf8, "UTF8")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(validity, windows1252, "WindowsANSI")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cleaning, utf8, "UTF8")->Unit(benchmark::kMillisecond);

@@ -115,9 +115,8 @@ int main(int argc, char** argv) {
         case Engine::Outcome::Stopped: return fail(Localisation::Txt_Process_annule());  // no stop is asked here
         case Engine::Outcome::WriteFailed: break;
     }
-    const QString detail =
-        why.kind == Engine::WriteFailure::Unrepresentable
-            ? QStringLiteral("U+%1 cannot be written, line %2").arg(uint(why.character), 4, 16, QLatin1Char('0')).arg(why.line)
-            : why.message;
-    return fail(Localisation::Txt_ErreurEcritFich(), detail);
+    // A character the destination cannot hold is an encoding failure, as in a batch.
+    if (why.kind == Engine::WriteFailure::Unrepresentable)
+        return fail(Localisation::Txt_ErreurEncodFich(), Engine::unwritableText(why.character, why.line));
+    return fail(Localisation::Txt_ErreurEcritFich(), why.message);
 }

@@ -4,10 +4,11 @@
 // until the whole text can be scrolled to; then the same for a settings change that
 // refreshes the preview.
 //
-//   preview_open [MEGABYTES (50)] [--one-call]
+//   preview_open [MEGABYTES (50)] [--to NAME (UTF8)] [--one-call]
 //
 // The file is windows-1252 text of about 42 bytes a line, read as windows-1252 and shown as
-// UTF-8. --one-call also measures the text handed to the text area in one call, as the
+// UTF-8, or as the member NAME (MacRoman: the mark looks through the whole text to learn
+// that the destination holds it). --one-call also measures the text handed to the text area in one call, as the
 // preview did before it was fed in pieces.
 #include <QAction>
 #include <QComboBox>
@@ -121,9 +122,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qint64 mb = 50;
     bool oneCall = false;
+    QString to = QStringLiteral("UTF8");
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a == "--one-call") oneCall = true;
+        else if (a == "--to" && i + 1 < argc) to = QString::fromLatin1(argv[++i]);
         else mb = qMax<qint64>(1, a.toLongLong());
     }
     WinMain* w = WindowBench::openWindow();
@@ -140,15 +143,17 @@ int main(int argc, char** argv) {
     }
     const qsizetype lines = bytes.count('\n');
     w->PopupEncodSrc->setCurrentIndex(w->PopupEncodSrc->findText(QStringLiteral("WindowsANSI")));
-    w->PopupEncodDest->setCurrentIndex(w->PopupEncodDest->findText(QStringLiteral("UTF8")));
+    const int dest = w->PopupEncodDest->findText(to);
+    if (dest < 0) return 2;
+    w->PopupEncodDest->setCurrentIndex(dest);
     w->PopupEoF->setCurrentIndex(0);
     WindowBench::runUntil([] { return true; });
 
     WindowBench::StallWatch watch;
     FirstScreen screen(w->TextAreaFich);
     SaveEnabled save(w->PushButtSauvFich, FichierSauvFich());
-    std::printf("preview of %.1f MB, %lld lines, in the real window (offscreen)\n", bytes.size() / 1e6,
-                static_cast<long long>(lines));
+    std::printf("preview of %.1f MB, %lld lines, as %s, in the real window (offscreen)\n", bytes.size() / 1e6,
+                static_cast<long long>(lines), qPrintable(to));
     const Mesure open = mesurer(w, watch, screen, &save, [&] { w->ActOuvrF(file); });
     std::printf("open:    longest stall %7.1f ms   first screen %7.1f ms   save enabled %7.1f ms   whole text %8.1f ms\n",
                 open.stall, open.first, open.save, open.whole);

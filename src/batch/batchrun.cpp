@@ -18,7 +18,9 @@ void reached(Point p, qsizetype i) {
     if (testHook()) testHook()(p, i);
 }
 
-enum class Issue { Done, Stopped, ReadFailed, WriteFailed, EncodingFailed };
+// Unwritable: a character the destination cannot hold (a write failure, reported as one of
+// encoding with that character and its line).
+enum class Issue { Done, Stopped, ReadFailed, WriteFailed, EncodingFailed, Unwritable };
 
 // The walk over the queue. Files written are handed to one group that puts them in place
 // many at a time (see FileReplace::Group); whatever ends the walk first puts in place what
@@ -66,12 +68,17 @@ public:
 private:
     void report(Issue issue, qsizetype i) {
         QString message;
+        QString name = QFileInfo(job_.queue.at(i)).fileName();
         switch (issue) {
             case Issue::ReadFailed: message = Localisation::Txt_ErreurLectFich(); break;
             case Issue::EncodingFailed: message = Localisation::Txt_ErreurEncodFich(); break;
+            case Issue::Unwritable:
+                message = Localisation::Txt_ErreurEncodFich();
+                name += QStringLiteral("\r\n") + Engine::unwritableText(why_.character, why_.line);
+                break;
             default: message = Localisation::Txt_ErreurEcritFich(); break;
         }
-        r_.alert = QStringList{message, QFileInfo(job_.queue.at(i)).fileName()};
+        r_.alert = QStringList{message, name};
         stop_ = true;
         r_.handled = i + 1;
     }
@@ -106,6 +113,7 @@ private:
     FileReplace::Group& group_;
     // The files whose replacements the group holds, not yet in place: as they were read.
     FileReplace::FileIds waiting_;
+    Engine::WriteFailure why_;  // why the last file's write failed
     Result r_;
 };
 
@@ -138,9 +146,9 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     if (stop_) return Issue::Stopped;
 
     const Engine::Outcome o =
-        stream ? Engine::ConvertStream(in, path, th, job_.force, dates, nullptr, &group_, i, Engine::kStreamPiece,
+        stream ? Engine::ConvertStream(in, path, th, job_.force, dates, &why_, &group_, i, Engine::kStreamPiece,
                                        &stop_)
-               : Engine::ConvertWhole(text, n, path, th, job_.force, dates, nullptr, &group_, i, &halt);
+               : Engine::ConvertWhole(text, n, path, th, job_.force, dates, &why_, &group_, i, &halt);
     switch (o) {
         case Engine::Outcome::Written: waiting_.insert(id); return Issue::Done;
         case Engine::Outcome::Untouched: return Issue::Done;
@@ -149,7 +157,7 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
         case Engine::Outcome::EncodingFailed: return Issue::EncodingFailed;
         case Engine::Outcome::WriteFailed: break;
     }
-    return Issue::WriteFailed;
+    return why_.kind == Engine::WriteFailure::Unrepresentable ? Issue::Unwritable : Issue::WriteFailed;
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ struct Job {
 };
 
 struct Result {
-    QStringList alert;        // empty, or [the failure message, the file's name]
+    // Empty, or [the failure message, the file's name]; for a character the destination
+    // cannot hold, the name is followed by a line that says which and where (CR LF between).
+    QStringList alert;
     qsizetype handled = 0;    // entries at the head of the queue that leave it (failure only)
     bool haveDates = false;   // a file was read: its dates are below
     Engine::FileDates dates;  // dates of the last file read

@@ -216,6 +216,10 @@ struct WriteFailure {
     QString message;  // Io and Dates: the system's explanation
 };
 
+// The explanation of a character that cannot be written, shown under the encoding message
+// (by the save, the batch report and orv-convert): "U+00e9 cannot be written, line 1".
+QString unwritableText(char32_t character, int line);
+
 // Writes text in dest to path, through a temporary file in the same folder renamed over
 // the target (an existing target keeps its permissions). When keepDates, the modification
 // date is set to dates.mtime to the nanosecond when LireFichier filled dates, otherwise to

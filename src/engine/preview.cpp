@@ -8,11 +8,21 @@ QString MarqueEgal() { return QStringLiteral("="); }
 QString MarqueDiff() { return QStringLiteral("\u2260"); }
 QString MarqueInvalide() { return QStringLiteral("#"); }
 
+bool destHolds(const QString& traite, const InterfaceTh& th, int n) {
+    const TextEncoding& dest = th.ThEncodDest;
+    // Decoding gives only characters that the source holds, and line endings are in every
+    // encoding: only the rules (or the lack of a converter) can bring in others.
+    if (th.ThEncodSrc.hasConverter() && convertsInPieces(th, n) && (dest.isUnicode() || dest == th.ThEncodSrc))
+        return true;
+    return dest.canEncode(traite);
+}
+
 QString MarqueModif(bool valide, const EncText& lu, const QString& traite, bool memeLigne,
-                    const TextEncoding& src) {
+                    const InterfaceTh& th, int n) {
     if (!valide) return MarqueInvalide();
-    if ((lu.bytes.isEmpty() || memeLigne) && sameText(lu, traite, src)) return MarqueEgal();
-    return MarqueDiff();
+    // An unchanged text is written as it was read: the destination holds it.
+    if ((lu.bytes.isEmpty() || memeLigne) && sameText(lu, traite, th.ThEncodSrc)) return MarqueEgal();
+    return destHolds(traite, th, n) ? MarqueDiff() : MarqueInvalide();
 }
 
 bool emptiesFile(const EncText& lu, const QString& traite) { return traite.isEmpty() && !lu.bytes.isEmpty(); }
@@ -45,12 +55,16 @@ PreviewText previewText(const EncText& text, const InterfaceTh& th, int n, bool 
     }
     if (sound) {
         try {
-            p.mark = MarqueModif(true, text, p.shown, sameRow, src);
+            p.mark = MarqueModif(true, text, p.shown, sameRow, th, n);
+            p.unwritable = p.mark == MarqueInvalide();
         } catch (...) {
             sound = false;
         }
     }
-    if (!sound) p.mark = MarqueInvalide();
+    if (!sound) {
+        p.mark = MarqueInvalide();
+        p.unwritable = false;
+    }
     return p;
 }
 

@@ -10,17 +10,26 @@
 namespace Engine {
 
 // "=": the conversion changes nothing; "≠": it changes the file; "#": the text was not valid
-// in the source encoding and is shown (and saved) cleaned of what made it invalid.
+// in the source encoding and is shown (and saved) cleaned of what made it invalid, or the
+// destination encoding cannot hold a character of the processed text (it cannot be saved).
 QString MarqueEgal();
 QString MarqueDiff();
 QString MarqueInvalide();
 
-// The mark of a file text `lu` and its processed text `traite`. `valide`: lu's bytes, and in
-// the preview the processed text too, are valid in src. `memeLigne`: both encoding popups are
-// on the same row. "=" needs the texts equal letter case included, and either the same row
-// on both sides or an empty file: with different encodings a non-empty file always changes.
+// The destination th.ThEncodDest can write every character of traite, the processed text
+// (rule rows 0..n) of a text read in th.ThEncodSrc. One pass over traite, that stops at the
+// first character it cannot write; none when no rule applies and the destination is the
+// source or a Unicode form, which hold every character a decoded text has.
+bool destHolds(const QString& traite, const InterfaceTh& th, int n);
+
+// The mark of a file text `lu` and its processed text `traite` with the snapshot th (source
+// and destination encodings, rule rows 0..n). `valide`: lu's bytes, and in the preview the
+// processed text too, are valid in the source. `memeLigne`: both encoding popups are on the
+// same row. "=" needs the texts equal letter case included, and either the same row on both
+// sides or an empty file: with different encodings a non-empty file always changes. A text
+// that would change is marked "#" when the destination cannot hold it (destHolds).
 QString MarqueModif(bool valide, const EncText& lu, const QString& traite, bool memeLigne,
-                    const TextEncoding& src);
+                    const InterfaceTh& th, int n);
 
 // Writing `traite` for the file text `lu` would leave empty a file that had something in it
 // (everything in it was rejected or removed): such a text is never written, the write fails.
@@ -35,6 +44,7 @@ struct PreviewText {
     FileDates dates;              // opening: its dates and identity
     QString shown;                // the processed text, cleaned when it had to be
     QString mark;                 // "=", "≠" or "#"
+    bool unwritable = false;      // "#" for a text the destination cannot hold: nothing cleaned
     bool cleaningFailed = false;  // even the cleaned bytes were invalid: three beeps, no text
     bool noConverter = false;     // nothing could be processed: "Pouet", the text as it came
 };

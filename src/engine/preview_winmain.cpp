@@ -114,10 +114,11 @@ void WinMain::RafraichirApercu(int n) {
 
 void WinMain::MontrerApercu(const Engine::PreviewText& p, bool ouverture) {
     // The sounds in the order the conversion meets them: the cleaning that fails, the missing
-    // converter, then the text that is not valid, heard to its end before it is shown.
+    // converter, then the text that is not valid, heard to its end before it is shown. A text
+    // the destination cannot hold is shown whole: its mark says it, and the save explains it.
     if (p.cleaningFailed) Fncts::BeepNbT(3);
     if (p.noConverter) Fncts::PlayT(x_Pouet::Pouet(), true);
-    const bool invalide = p.mark == Engine::MarqueInvalide();
+    const bool invalide = p.mark == Engine::MarqueInvalide() && !p.unwritable;
     if (invalide) Fncts::PlayT(x_Pouet::Pouet(), true);
     AffApercu(p.shown);  // the first screen now, the save free; the rest goes on filling
     if (!invalide || ouverture) {
@@ -210,7 +211,7 @@ void WinMain::ActSauvF() {
         if (ThEncodSrc.isValidData(TexteFichier.bytes)) {
             s = ReEncLFtexte(TexteFichier, n);
             const bool memeLigne = PopupEncodSrc->currentIndex() == PopupEncodDest->currentIndex();
-            attendue = Engine::MarqueModif(true, TexteFichier, s, memeLigne, ThEncodSrc);
+            attendue = Engine::MarqueModif(true, TexteFichier, s, memeLigne, *this, n);
         } else {
             s = ReEncLFtexte(Fncts::NettoiBadEncod(TexteFichier, ThEncodSrc), n);
             attendue = Engine::MarqueInvalide();
@@ -249,9 +250,13 @@ void WinMain::ActSauvF() {
         return;
     }
     // A file that had text never gets an empty one: that is a failed write, as in a batch.
-    if (Engine::emptiesFile(TexteFichier, s) || SauvFichier(cible, s)) {
+    const bool vide = Engine::emptiesFile(TexteFichier, s);
+    if (vide || SauvFichier(cible, s)) {
+        // A character the destination cannot hold: which one, and on which line.
+        const bool carac = !vide && EchecEcritLigne > 0;
         Fncts::BeepNbT(1);
-        Fncts::MyDialogBox(Localisation::Txt_ErreurEcritFich(), QString(), Localisation::Btn_Ok(), QString(),
-                           QString(), 1, this, true);
+        Fncts::MyDialogBox(carac ? Localisation::Txt_ErreurEncodFich() : Localisation::Txt_ErreurEcritFich(),
+                           carac ? Engine::unwritableText(EchecEcritCarac, EchecEcritLigne) : QString(),
+                           Localisation::Btn_Ok(), QString(), QString(), 1, this, true);
     }
 }

@@ -230,6 +230,10 @@ bool start(FileReplace::Pending& f, const QString& path, const FileDates& dates,
 
 }  // namespace
 
+QString unwritableText(char32_t character, int line) {
+    return QStringLiteral("U+%1 cannot be written, line %2").arg(uint(character), 4, 16, QLatin1Char('0')).arg(line);
+}
+
 bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
                  const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag, Halt* halt) {
     if (why) *why = WriteFailure();

@@ -50,7 +50,7 @@ void rafraichirApercu(WinMain* w, int n) {
         w->TextAreaFich->setFont(font);
     }
     const bool memeLigne = w->PopupEncodSrc->currentIndex() == w->PopupEncodDest->currentIndex();
-    w->StTextModif->setText(Engine::MarqueModif(true, w->TexteFichier, s, memeLigne, w->ThEncodSrc));
+    w->StTextModif->setText(Engine::MarqueModif(true, w->TexteFichier, s, memeLigne, *w, n));
 }
 
 QString messageAide() {

@@ -733,7 +733,11 @@ void TestBatch::writeFailure() {
 
     const QList<Plat::DialogRecord> d = messages();
     QCOMPARE(d.size(), 1);
-    QVERIFY(dit(d[0], Localisation::Txt_ErreurEcritFich(), QStringLiteral("f.txt")));
+    // A character the destination cannot hold is said as such, with where it is.
+    if (cause == QLatin1String("character"))
+        QVERIFY(dit(d[0], Localisation::Txt_ErreurEncodFich(), QStringLiteral("f.txt\r\nU+20ac cannot be written, line 1")));
+    else
+        QVERIFY(dit(d[0], Localisation::Txt_ErreurEcritFich(), QStringLiteral("f.txt")));
     QCOMPARE(lire(path), before);
     QCOMPARE(dateModif(path), kAncienne);
     QCOMPARE(QDir(dir->filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden), QStringList{"f.txt"});

@@ -122,9 +122,9 @@ void TestBatchRun::unFichier_data() {
         row("rules leave nothing: write failure")
             << "UTF8" << "UTF8" << "" << QStringList{"abc", ""} << false << QByteArray("abc") << ecr
             << QByteArray("abc");
-        row("a character the destination cannot hold: write failure")
-            << "UTF8" << "ISOLatin1" << "" << none << false << QByteArray("1 \xe2\x82\xac") << ecr
-            << QByteArray("1 \xe2\x82\xac");
+        row("a character the destination cannot hold: encoding failure")
+            << "UTF8" << "ISOLatin1" << "" << none << false << QByteArray("1\r\n2 \xe2\x82\xac") << enc
+            << QByteArray("1\r\n2 \xe2\x82\xac");
         row("no converter, not forced: encoding failure")
             << "MacArmenian" << "UTF8" << "" << none << false << QByteArray("abc") << enc << QByteArray("abc");
         row("no converter, forced: write failure")
@@ -172,7 +172,10 @@ void TestBatchRun::unFichier() {
         QCOMPARE(r.handled, 0);
         QVERIFY(!stop);
     } else {
-        QCOMPARE(r.alert, (QStringList{failure, QStringLiteral("f.txt")}));
+        // Under the name of a file the destination cannot hold: the character and its line.
+        const bool character = QByteArray(QTest::currentDataTag()).startsWith("a character");
+        const QString name = character ? QStringLiteral("f.txt\r\nU+20ac cannot be written, line 2") : QStringLiteral("f.txt");
+        QCOMPARE(r.alert, (QStringList{failure, name}));
         QCOMPARE(r.handled, 1);
         QVERIFY(stop);
     }

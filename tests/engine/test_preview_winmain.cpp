@@ -28,6 +28,11 @@ const QString kEgal = QStringLiteral("=");
 const QString kDiff = QStringLiteral("\u2260");
 const QString kInval = QStringLiteral("#");
 
+// A message shown with its explanation beneath, as the message dialog puts them.
+QString avecExplication(const QString& message, const QString& explanation) {
+    return message + QStringLiteral("\r\n \r\n") + explanation;
+}
+
 // Keeps a file from being replaced, whoever runs the test (root ignores permissions).
 class Fige {
 public:
@@ -235,7 +240,10 @@ private slots:
         QTest::newRow("target cannot be replaced") << "UTF8" << ansi << -1 << "locked" << imposs << QByteArray() << 1;
         QTest::newRow("target read-only, for root too") << "UTF8" << ansi << -1 << "read-only" << imposs << QByteArray() << 1;
         QTest::newRow("target a link that leads nowhere") << "UTF8" << ansi << -1 << "dangling" << imposs << QByteArray() << -1;
-        QTest::newRow("destination cannot hold the text") << "ASCII" << ansi << -1 << "file" << ecrit << QByteArray() << 1;
+        QTest::newRow("destination cannot hold the text")
+            << "ASCII" << ansi << -1 << "file"
+            << avecExplication(Localisation::Txt_ErreurEncodFich(), QStringLiteral("U+00c9 cannot be written, line 1"))
+            << QByteArray() << 1;
     }
     void save() {
         QFETCH(QString, dest);
@@ -318,6 +326,76 @@ private slots:
         }
         const bool cancelled = target == QLatin1String("cancel") || replace == 0 || replace == 2;
         if (!s.isEmpty() && !cancelled) QCOMPARE(w->DerDossSauv, p(QStringLiteral("out")));
+    }
+
+    // Text the destination cannot hold is marked "#" (opened, and after a settings change),
+    // and the save, which never writes it, says which character on which line stops it; a
+    // text it can hold keeps its usual mark and is written.
+    void unwritable_data() {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("rule");          // "->" becomes an arrow
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("explanation");  // under the encoding message; empty: written
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("ring above, MacRoman to WindowsANSI")
+            << "MacRoman" << "WindowsANSI" << QByteArray("\xFB") << false << kInval
+            << "U+02da cannot be written, line 1" << QByteArray();
+        QTest::newRow("accents and euro, UTF8 to ASCII")
+            << "UTF8" << "ASCII" << QByteArray("\xC3\xA9 \xC3\xA8 \xE2\x82\xAC") << false << kInval
+            << "U+00e9 cannot be written, line 1" << QByteArray();
+        QTest::newRow("on the third line") << "UTF8" << "ISOLatin1" << QByteArray("a\r\nb\n\xE2\x82\xAC") << false
+                                           << kInval << "U+20ac cannot be written, line 3" << QByteArray();
+        QTest::newRow("brought in by a rule") << "UTF8" << "ASCII" << QByteArray("a->b") << true << kInval
+                                              << "U+2192 cannot be written, line 1" << QByteArray();
+        QTest::newRow("held by the destination") << "WindowsANSI" << "MacRoman" << QByteArray("\xE9t\xE9") << false
+                                                 << kDiff << "" << QByteArray("\x8Et\x8E");
+    }
+    void unwritable() {
+        QFETCH(QString, src);
+        QFETCH(QString, dest);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, rule);
+        QFETCH(QString, mark);
+        QFETCH(QString, explanation);
+        QFETCH(QByteArray, written);
+        const QList<Regle> regles = rule ? QList<Regle>{{true, QStringLiteral("->"), QStringLiteral("\u2192")}}
+                                         : QList<Regle>{};
+        regler(w, src, dest, 0, regles, rule);
+        const QString f = ecrire(p(QStringLiteral("in.txt")), bytes);
+        w->ActOuvrF(f);
+        QCOMPARE(marque(w), mark);
+        // A Unicode destination other than the source holds it all.
+        regler(w, src, src == QLatin1String("UTF8") ? QStringLiteral("UTF16") : QStringLiteral("UTF8"), 0, regles, rule);
+        QCOMPARE(marque(w), kDiff);
+        regler(w, src, dest, 0, regles, rule);
+        QCOMPARE(marque(w), mark);
+        QVERIFY(!sons().contains(QStringLiteral("Pouet")));  // nothing was cleaned out of it
+
+        Plat::resetFakes();
+        const QString out = p(QStringLiteral("out.txt"));
+        const QByteArray old("old contents");
+        ecrire(out, old);
+        Plat::queueDialogAnswer(1);  // replace it
+        Plat::queueFileAnswer(out);
+        w->ActSauvF();
+        QVERIFY(dialogues(Plat::DialogKind::Box).isEmpty());  // the mark shown was the one expected
+        QCOMPARE(marque(w), mark);
+        const auto m = messages();
+        if (explanation.isEmpty()) {
+            QVERIFY(m.isEmpty());
+            QCOMPARE(lire(out), written);
+            return;
+        }
+        QCOMPARE(m.size(), 1);
+        QCOMPARE(m[0].message, avecExplication(Localisation::Txt_ErreurEncodFich(), explanation));
+        QCOMPARE(m[0].buttons.value(0), Localisation::Btn_Ok());
+        QCOMPARE(m[0].icon, 1);
+        QCOMPARE(Plat::beepCount(), 1);
+        QCOMPARE(lire(out), old);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("in.txt"), QStringLiteral("out.txt")}));
     }
 
     // UTF16 read without a mark is big-endian, and stays so once the bad unit in front is

@@ -581,6 +581,10 @@ private slots:
                                           << u"abc"_s << kDiff;
         QTest::newRow("letter case only") << u"UTF8"_s << u"UTF8"_s << true << QByteArray("abc") << u"ABC"_s
                                           << kDiff;
+        // Text the destination cannot hold, which the save refuses.
+        QTest::newRow("the destination cannot hold it") << u"UTF8"_s << u"ASCII"_s << false
+                                                        << QByteArray("\xC3\xA9 \xE2\x82\xAC") << u"\u00E9 \u20AC"_s
+                                                        << u"#"_s;
         // Processed again as read, and never marked "#" (the preview is the engine's affair).
         QTest::newRow("invalid in the source") << u"UTF8"_s << u"UTF8"_s << false << QByteArray("a\xFF")
                                                << QString() << kEgal;
