@@ -60,6 +60,8 @@ void SourceFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     size_ = got_ = 0;
+    racy_ = false;
+    digest_.clear();
 }
 
 bool SourceFile::open(const QString& path, FileDates& dates) {
@@ -95,6 +97,15 @@ bool SourceFile::open(const QString& path, FileDates& dates) {
     dates.size = size_;
     dates.mtime = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
     dates.ctime = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+    // The coarsest tick of the usual file systems is 2 s (vfat); a second more for the clock
+    // the file system takes its times from.
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    constexpr qint64 kRacy = qint64(3) * 1000000000;
+    const qint64 modified = qint64(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec;
+    racy_ = modified > qint64(now.tv_sec) * 1000000000 + now.tv_nsec - kRacy;
+    dates.racy = racy_;
+    dates.digest = 0;
     return false;
 }
 
@@ -109,6 +120,7 @@ qsizetype SourceFile::read(char* to, qsizetype n) {
         k += r;
     }
     got_ += k;
+    if (racy_) digest_.add(to, k);
     return k;
 }
 
@@ -129,6 +141,7 @@ bool SourceFile::changedSize() const {
 bool SourceFile::rewind() {
     if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
     got_ = 0;
+    digest_.clear();
     return true;
 }
 
@@ -157,6 +170,7 @@ bool LireFichier(const QString& path, const TextEncoding& src, EncText& text, Fi
     FileDates read;
     if (in.open(path, read) || in.readAll(text.bytes)) return true;
     dates = read;
+    if (dates.racy) dates.digest = in.digest();
     return false;
 }
 
@@ -218,14 +232,24 @@ bool finish(FileReplace::Pending& f, FileReplace::Group* group, qsizetype tag, W
     return false;
 }
 
+// Written back where it was read.
+bool writtenBack(const QString& path, const FileDates& dates) {
+    return dates.inode != 0 && !dates.path.isEmpty() && dates.path == path;
+}
+
 // Opens the replacement of path. Written back where it was read, the file must still be the
 // one read: one changed since by someone else is not replaced. True when it failed.
 bool start(FileReplace::Pending& f, const QString& path, const FileDates& dates, WriteFailure* why) {
     const FileReplace::Known known{dates.device, dates.inode, dates.mode,  dates.links, dates.owner,
                                    dates.group,  dates.size,  dates.mtime, dates.ctime, dates.link};
-    const bool same = dates.inode != 0 && !dates.path.isEmpty() && dates.path == path;
-    if (f.open(path, same ? &known : nullptr)) return false;
+    if (f.open(path, writtenBack(path, dates) ? &known : nullptr)) return false;
     return fail(why, WriteFailure::Io, f.errorString());
+}
+
+// A file modified just before it was read is also compared byte for byte before it is
+// replaced: an edit within the file system's tick keeps its size and times.
+void sameBytes(FileReplace::Pending& f, const QString& path, const FileDates& dates, quint64 digest) {
+    if (dates.racy && writtenBack(path, dates)) f.expectContent(digest);
 }
 
 }  // namespace
@@ -252,6 +276,7 @@ bool SauvFichier(const QString& path, const QString& text, const TextEncoding& d
             return fail(why, WriteFailure::Io, message);
         }
         if (keepDate(f, keepDates, dates, why)) return true;
+        sameBytes(f, path, dates, dates.digest);
         return finish(f, group, tag, why);
     } catch (const std::bad_alloc&) {
         return fail(why, WriteFailure::Io, QStringLiteral("out of memory"));
@@ -500,6 +525,7 @@ Outcome ConvertStream(SourceFile& in, const QString& target, const InterfaceTh& 
         }
         if (done == 0) return emptyResult(why);
         if (keepDate(f, th.ThDrapConsvDates, dates, why)) return Outcome::WriteFailed;
+        sameBytes(f, target, dates, in.digest());
         return finish(f, group, tag, why) ? Outcome::WriteFailed : Outcome::Written;
     } catch (const std::bad_alloc&) {
         fail(why, WriteFailure::Io, QStringLiteral("out of memory"));
