@@ -157,7 +157,6 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     const bool stream = in.size() >= job_.piecesFrom && Engine::convertsInPieces(th, n);
     Engine::Halt halt(stop_);
     if (!stream && in.readAll(text.bytes, &halt) && !halt.seen()) return Issue::ReadFailed;
-    if (!stream) dates.digest = in.digest();
     reading = false;
     // Its dates are those of the last file read, also when a stop came while it was read
     // (as when one comes at the first piece of a stream).

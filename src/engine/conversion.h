@@ -150,10 +150,9 @@ struct FileDates {
     qint64 size = -1;
     struct timespec mtime {};
     struct timespec ctime {};
-    // Modified shortly before it was read (see SourceFile::racy): a write back must find the
-    // same bytes there, whose digest the reader gives once it has read them all.
+    // Modified shortly before it was read (see SourceFile::racy): a conversion written back
+    // must find there the bytes it read.
     bool racy = false;
-    quint64 digest = 0;
 };
 
 // A regular file open for reading (a symbolic link to one is followed), read from its start
@@ -252,6 +251,8 @@ enum class Outcome { Written, Untouched, ReadFailed, EncodingFailed, WriteFailed
 // read failure (nothing is written). The group and tag are used as by SauvFichier; why tells
 // why a write failed. halt, when given, is looked at in every step: once it sees the stop the
 // conversion ends with Stopped, the new file (if any) dropped and the target left as it was.
+// Written back over the file read (dates), the target must still hold the bytes read when
+// dates.racy: read.bytes must then be them.
 Outcome ConvertWhole(EncText& read, int n, const QString& target, const InterfaceTh& th, bool force,
                      const FileDates& dates, WriteFailure* why = nullptr, FileReplace::Group* group = nullptr,
                      qsizetype tag = 0, Halt* halt = nullptr);

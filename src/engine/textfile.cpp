@@ -105,7 +105,6 @@ bool SourceFile::open(const QString& path, FileDates& dates) {
     const qint64 modified = qint64(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec;
     racy_ = modified > qint64(now.tv_sec) * 1000000000 + now.tv_nsec - kRacy;
     dates.racy = racy_;
-    dates.digest = 0;
     return false;
 }
 
@@ -170,7 +169,6 @@ bool LireFichier(const QString& path, const TextEncoding& src, EncText& text, Fi
     FileDates read;
     if (in.open(path, read) || in.readAll(text.bytes)) return true;
     dates = read;
-    if (dates.racy) dates.digest = in.digest();
     return false;
 }
 
@@ -254,8 +252,12 @@ void sameBytes(FileReplace::Pending& f, const QString& path, const FileDates& da
 
 }  // namespace
 
-bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
-                 const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag, Halt* halt) {
+namespace {
+
+// SauvFichier; with content, the digest of the bytes read, compared again before the rename
+// when the file was modified just before it was read.
+bool save(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates, const FileDates& dates,
+          const quint64* content, WriteFailure* why, FileReplace::Group* group, qsizetype tag, Halt* halt) {
     if (why) *why = WriteFailure();
     if (!dest.hasConverter()) return fail(why, WriteFailure::Io, QStringLiteral("no converter"));
     try {
@@ -276,11 +278,18 @@ bool SauvFichier(const QString& path, const QString& text, const TextEncoding& d
             return fail(why, WriteFailure::Io, message);
         }
         if (keepDate(f, keepDates, dates, why)) return true;
-        sameBytes(f, path, dates, dates.digest);
+        if (content) sameBytes(f, path, dates, *content);
         return finish(f, group, tag, why);
     } catch (const std::bad_alloc&) {
         return fail(why, WriteFailure::Io, QStringLiteral("out of memory"));
     }
+}
+
+}  // namespace
+
+bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
+                 const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag, Halt* halt) {
+    return save(path, text, dest, keepDates, dates, nullptr, why, group, tag, halt);
 }
 
 bool convertsInPieces(const InterfaceTh& th, int n) {
@@ -431,6 +440,8 @@ Outcome ConvertWhole(EncText& read, int n, const QString& target, const Interfac
     const auto stopped = [halt] { return halt && halt->seen(); };
     Converted c;
     bool stay = false;
+    FileReplace::Digest content;
+    if (dates.racy && writtenBack(target, dates)) content.add(read.bytes.constData(), read.bytes.size());
     try {
         // Decoding skips the bytes the source rejects: forced, that is the text of the cleaned
         // bytes, which the registry guarantees valid.
@@ -450,7 +461,8 @@ Outcome ConvertWhole(EncText& read, int n, const QString& target, const Interfac
         return Outcome::ReadFailed;
     }
     if (c.text.isEmpty()) return emptyResult(why);
-    if (SauvFichier(target, c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, why, group, tag, halt))
+    const quint64 digest = content.value();
+    if (save(target, c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, &digest, why, group, tag, halt))
         return stopped() ? Outcome::Stopped : Outcome::WriteFailed;
     return Outcome::Written;
 }
