@@ -250,10 +250,6 @@ void sameBytes(FileReplace::Pending& f, const QString& path, const FileDates& da
     if (dates.racy && writtenBack(path, dates)) f.expectContent(digest);
 }
 
-}  // namespace
-
-namespace {
-
 // SauvFichier; with content, the digest of the bytes read, compared again before the rename
 // when the file was modified just before it was read.
 bool save(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates, const FileDates& dates,

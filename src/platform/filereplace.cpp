@@ -226,6 +226,7 @@ quint64 mix(quint64 lane, quint64 in) { return rotl(lane + in * kP2, 31) * kP1; 
 
 // Four lanes over stripes of 32 bytes, folded together at the end (the xxHash64 scheme).
 void Digest::add(const char* data, qsizetype n) {
+    if (n <= 0) return;
     auto p = reinterpret_cast<const unsigned char*>(data);
     qsizetype held = qsizetype(total_ % 32);
     total_ += quint64(n);
