@@ -21,7 +21,8 @@
 // capabilities the new file cannot take, a file in a folder the caller cannot write. (Other
 // attributes of the system's namespaces that the caller may not set are left out.) A symbolic link is followed: its
 // target is replaced and the link stays. Just before the rename the target is looked at
-// again: a file changed by someone else since (other size, times, inode) is not replaced.
+// again: a file changed by someone else since (other size, times, inode; other bytes, when
+// asked, for a file whose times a quick edit may have kept) is not replaced.
 //
 // The flush to the disk is what costs most with small files: one journal commit each. A
 // FileReplace::Group takes many replacements, flushes them with one call per file system
@@ -37,7 +38,6 @@
 #include <sys/types.h>
 #include <time.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace FileReplace {
@@ -61,7 +61,6 @@ struct FileIdHash {
         return std::size_t(quint64(f.inode) * 0x9E3779B97F4A7C15ull ^ quint64(f.device));
     }
 };
-using FileIds = std::unordered_set<FileId, FileIdHash>;
 // The identity of a file from what statx said of it (STATX_BTIME asked for).
 FileId fileId(const struct statx& sx);
 
