@@ -15,6 +15,9 @@ PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libgl
 MODE=${1:-run}
 # The fuzz target alone needs clang and its libFuzzer runtime.
 [ "$MODE" = fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)
+# The tests make small file system images and mount them (as root; skipped otherwise): ext4
+# with 128-byte inodes, exFAT through FUSE.
+case "$MODE" in test|asan) PACKAGES+=(e2fsprogs exfatprogs exfat-fuse) ;; esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,7 +1,12 @@
 #include "batch/batchrun.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "app/localisation.h"
 #include "platform/filereplace.h"
@@ -28,9 +33,10 @@ enum class Issue { Done, Stopped, ReadFailed, WriteFailed, EncodingFailed, Unwri
 class Walk {
 public:
     Walk(const Job& job, std::atomic<bool>& stop, Memory& memory)
-        : job_(job), stop_(stop), group_(memory.group) {}
+        : job_(job), stop_(stop), memory_(memory), group_(memory.group) {}
 
     Result run() {
+        if (!memory_.examined) examine();
         const int n = int(job_.th.ThLBoxDrap.size()) - 1;
         const qsizetype count = job_.queue.size();
         for (qsizetype i = 0; i < count; ++i) {
@@ -96,40 +102,63 @@ private:
             // it goes, and the files already in place are not converted a second time.
         }
         if (failed < 0) failed = 0;
-        // None of them stands as it was read any more, or each is to be looked at again: those
-        // in place are the group's new files (their old inode numbers are free for any new
-        // file), the one that failed is reported, and those after it stay queued for a later
-        // run ("Continuer").
+        // Those in place are converted; the one that failed is reported, and it and those
+        // after it stay queued for a later run ("Continuer"), to be looked at again.
+        for (const auto& [tag, twin] : waiting_)
+            if (!ok && tag >= failed) memory_.converted.remove(twin);
         waiting_.clear();
         if (ok) return true;
         report(Issue::WriteFailed, failed);
         return false;
     }
 
+    // Finds the entries of the queue that lead to one file, all looked at in one go (one
+    // statx each, before any file is replaced).
+    void examine() {
+        memory_.examined = true;
+        std::unordered_map<FileReplace::FileId, qsizetype, FileReplace::FileIdHash> first;
+        first.reserve(std::size_t(job_.queue.size()));
+        for (qsizetype i = 0; i < job_.queue.size(); ++i) {
+            const QByteArray name = QFile::encodeName(job_.queue.at(i));
+            struct statx sx {};
+            if (name.isEmpty() || ::statx(AT_FDCWD, name.constData(), 0, STATX_TYPE | STATX_INO, &sx) != 0 ||
+                !S_ISREG(sx.stx_mode))
+                continue;
+            const FileReplace::FileId id = FileReplace::fileId(sx);
+            const auto [it, added] = first.try_emplace(FileReplace::FileId{id.device, id.inode}, i);
+            if (added) continue;
+            memory_.twins.insert(job_.queue.at(it->second), it->second);
+            memory_.twins.insert(job_.queue.at(i), it->second);
+        }
+    }
+
     Issue convertOne(const QString& path, qsizetype i, int n, bool& reading);
 
     const Job& job_;
     std::atomic<bool>& stop_;
+    Memory& memory_;
     FileReplace::Group& group_;
-    // The files whose replacements the group holds, not yet in place: as they were read.
-    FileReplace::FileIds waiting_;
+    // The entries whose replacements the group holds, not yet in place, that have twins: the
+    // position of each and the first of its twins.
+    std::vector<std::pair<qsizetype, qsizetype>> waiting_;
     Engine::WriteFailure why_;  // why the last file's write failed
     Result r_;
 };
 
 Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     const InterfaceTh& th = job_.th;
+    // A file this batch converted (queued twice, or through a link; in this run or before a
+    // "Continuer"): converted once, this entry counts as handled. A file left untouched or
+    // that failed was not written, and is looked at again.
+    const qsizetype twin = memory_.twins.isEmpty() ? -1 : memory_.twins.value(path, -1);
+    if (twin >= 0 && memory_.converted.contains(twin)) return Issue::Done;
     EncText text{QByteArray(), th.ThEncodSrc};
     Engine::FileDates dates;
     Engine::SourceFile in;
     reading = true;
     if (in.open(path, dates)) return Issue::ReadFailed;
-    // A file this batch converted (queued twice, or through a link; in this run or before a
-    // "Continuer"): converted once, this entry counts as handled. Only a file that stands as
-    // the batch left it counts: its replacement, or one waiting to be replaced. A file left
-    // untouched or that failed was not written, and is looked at again.
-    const FileReplace::FileId id{dates.device, dates.inode, dates.born};
-    if (group_.made(id) || waiting_.count(id) != 0) return Issue::Done;
+    // Also one that leads to a new file of the batch's that stands at its name.
+    if (group_.made(FileReplace::FileId{dates.device, dates.inode, dates.born})) return Issue::Done;
     // No rule applies to a big file: it goes from the file to its replacement piece by piece,
     // never held whole. Smaller ones are quicker read whole; a big one read whole for its
     // rules looks at the stop in every step, as the stream does between its pieces.
@@ -150,7 +179,12 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
                                        &stop_)
                : Engine::ConvertWhole(text, n, path, th, job_.force, dates, &why_, &group_, i, &halt);
     switch (o) {
-        case Engine::Outcome::Written: waiting_.insert(id); return Issue::Done;
+        case Engine::Outcome::Written:
+            if (twin >= 0) {
+                memory_.converted.insert(twin);
+                waiting_.emplace_back(i, twin);
+            }
+            return Issue::Done;
         case Engine::Outcome::Untouched: return Issue::Done;
         case Engine::Outcome::Stopped: return Issue::Stopped;
         case Engine::Outcome::ReadFailed: return Issue::ReadFailed;

@@ -4,6 +4,8 @@
 // worker thread runs it; tests and benchmarks run it without a window.
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -41,17 +43,27 @@ struct Memory {
     // stands at a converted file's name from then on and what a later entry (a link to a
     // file already converted) leads to.
     FileReplace::Group group;
+    // The entries that led to one file when the batch began, all its files there at once (no
+    // two of them could share an identity then): each such entry by its path, with the
+    // position of the first of them. Known this way, a file queued twice stays one file for
+    // the whole batch, also where its identity changes later (a file system that numbers a
+    // file anew once the kernel forgot it).
+    bool examined = false;
+    QHash<QString, qsizetype> twins;
+    // Those of them whose file was converted (put in place, or waiting in the group).
+    QSet<qsizetype> converted;
 };
 
 // Walks the queue from its head. At the first failure it fills the report, sets stop and
 // counts the entries handled, the failed one included; a stop request seen after a file
 // is read, between two pieces of a file converted in pieces, in any step of a file converted
 // whole (every few megabytes of it), or after a file is done ends the walk without a report.
-// Each file (see FileReplace::FileId) is converted once in the batch that memory belongs to:
-// an entry that leads to a file the batch converted, in this run or an earlier one, or whose
-// conversion waits to be put in place, counts as handled. Any other file is read: one left
-// untouched or one that failed is looked at again when an entry leads to it again. Never
-// throws.
+// Each file is converted once in the batch that memory belongs to: an entry that led to the
+// same file as an earlier one when the batch began (see Memory), or that leads to a new file
+// the batch made and that still stands at its name (see FileReplace::Group::made), counts as
+// handled once that file was converted, in this run or an earlier one, or its conversion waits
+// to be put in place. Any other file is read: one left untouched or one that failed is looked
+// at again when an entry leads to it again. Never throws.
 Result Run(const Job& job, std::atomic<bool>& stop, Memory& memory);
 // A batch of one run.
 Result Run(const Job& job, std::atomic<bool>& stop);

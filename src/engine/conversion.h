@@ -21,12 +21,9 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include "platform/filereplace.h"
 #include "platform/textencoding.h"
 #include "settings/interfaceth.h"
-
-namespace FileReplace {
-class Group;
-}
 
 namespace Engine {
 
@@ -153,6 +150,9 @@ struct FileDates {
     qint64 size = -1;
     struct timespec mtime {};
     struct timespec ctime {};
+    // Modified shortly before it was read (see SourceFile::racy): a conversion written back
+    // must find there the bytes it read.
+    bool racy = false;
 };
 
 // A regular file open for reading (a symbolic link to one is followed), read from its start
@@ -178,7 +178,13 @@ public:
     // Before the end, when what was read already settles the outcome: true when the file no
     // longer has its size.
     bool changedSize() const;
+    // Starts again from the first byte (and the digest with it).
     bool rewind();
+    // Modified less than a few seconds before it was opened, or in the future: a same-size
+    // edit within the file system's timestamp tick (2 s on vfat) would keep its size and
+    // times. Such a file gets the digest of the bytes read since it was opened or rewound.
+    bool racy() const { return racy_; }
+    quint64 digest() const { return digest_.value(); }
     // The whole file. True on failure (also when its size changed or memory ran out), and
     // when the halt, if given, saw the stop (read a block at a time).
     bool readAll(QByteArray& bytes, Halt* halt = nullptr);
@@ -188,6 +194,8 @@ private:
     int fd_ = -1;
     qint64 size_ = 0;
     qint64 got_ = 0;
+    bool racy_ = false;
+    FileReplace::Digest digest_;
 };
 
 // Reads a whole regular file (a symbolic link to one is followed) into text, tagged with
@@ -247,6 +255,8 @@ enum class Outcome { Written, Untouched, ReadFailed, EncodingFailed, WriteFailed
 // read failure (nothing is written). The group and tag are used as by SauvFichier; why tells
 // why a write failed. halt, when given, is looked at in every step: once it sees the stop the
 // conversion ends with Stopped, the new file (if any) dropped and the target left as it was.
+// Written back over the file read (dates), the target must still hold the bytes read when
+// dates.racy: read.bytes must then be them.
 Outcome ConvertWhole(EncText& read, int n, const QString& target, const InterfaceTh& th, bool force,
                      const FileDates& dates, WriteFailure* why = nullptr, FileReplace::Group* group = nullptr,
                      qsizetype tag = 0, Halt* halt = nullptr);

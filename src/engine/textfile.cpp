@@ -60,6 +60,8 @@ void SourceFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     size_ = got_ = 0;
+    racy_ = false;
+    digest_.clear();
 }
 
 bool SourceFile::open(const QString& path, FileDates& dates) {
@@ -95,6 +97,14 @@ bool SourceFile::open(const QString& path, FileDates& dates) {
     dates.size = size_;
     dates.mtime = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
     dates.ctime = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+    // The coarsest tick of the usual file systems is 2 s (vfat); a second more for the clock
+    // the file system takes its times from.
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    constexpr qint64 kRacy = qint64(3) * 1000000000;
+    const qint64 modified = qint64(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec;
+    racy_ = modified > qint64(now.tv_sec) * 1000000000 + now.tv_nsec - kRacy;
+    dates.racy = racy_;
     return false;
 }
 
@@ -109,6 +119,7 @@ qsizetype SourceFile::read(char* to, qsizetype n) {
         k += r;
     }
     got_ += k;
+    if (racy_) digest_.add(to, k);
     return k;
 }
 
@@ -129,6 +140,7 @@ bool SourceFile::changedSize() const {
 bool SourceFile::rewind() {
     if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
     got_ = 0;
+    digest_.clear();
     return true;
 }
 
@@ -218,24 +230,30 @@ bool finish(FileReplace::Pending& f, FileReplace::Group* group, qsizetype tag, W
     return false;
 }
 
+// Written back where it was read.
+bool writtenBack(const QString& path, const FileDates& dates) {
+    return dates.inode != 0 && !dates.path.isEmpty() && dates.path == path;
+}
+
 // Opens the replacement of path. Written back where it was read, the file must still be the
 // one read: one changed since by someone else is not replaced. True when it failed.
 bool start(FileReplace::Pending& f, const QString& path, const FileDates& dates, WriteFailure* why) {
     const FileReplace::Known known{dates.device, dates.inode, dates.mode,  dates.links, dates.owner,
                                    dates.group,  dates.size,  dates.mtime, dates.ctime, dates.link};
-    const bool same = dates.inode != 0 && !dates.path.isEmpty() && dates.path == path;
-    if (f.open(path, same ? &known : nullptr)) return false;
+    if (f.open(path, writtenBack(path, dates) ? &known : nullptr)) return false;
     return fail(why, WriteFailure::Io, f.errorString());
 }
 
-}  // namespace
-
-QString unwritableText(char32_t character, int line) {
-    return QStringLiteral("U+%1 cannot be written, line %2").arg(uint(character), 4, 16, QLatin1Char('0')).arg(line);
+// A file modified just before it was read is also compared byte for byte before it is
+// replaced: an edit within the file system's tick keeps its size and times.
+void sameBytes(FileReplace::Pending& f, const QString& path, const FileDates& dates, quint64 digest) {
+    if (dates.racy && writtenBack(path, dates)) f.expectContent(digest);
 }
 
-bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
-                 const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag, Halt* halt) {
+// SauvFichier; with content, the digest of the bytes read, compared again before the rename
+// when the file was modified just before it was read.
+bool save(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates, const FileDates& dates,
+          const quint64* content, WriteFailure* why, FileReplace::Group* group, qsizetype tag, Halt* halt) {
     if (why) *why = WriteFailure();
     if (!dest.hasConverter()) return fail(why, WriteFailure::Io, QStringLiteral("no converter"));
     try {
@@ -256,10 +274,22 @@ bool SauvFichier(const QString& path, const QString& text, const TextEncoding& d
             return fail(why, WriteFailure::Io, message);
         }
         if (keepDate(f, keepDates, dates, why)) return true;
+        if (content) sameBytes(f, path, dates, *content);
         return finish(f, group, tag, why);
     } catch (const std::bad_alloc&) {
         return fail(why, WriteFailure::Io, QStringLiteral("out of memory"));
     }
+}
+
+}  // namespace
+
+QString unwritableText(char32_t character, int line) {
+    return QStringLiteral("U+%1 cannot be written, line %2").arg(uint(character), 4, 16, QLatin1Char('0')).arg(line);
+}
+
+bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,
+                 const FileDates& dates, WriteFailure* why, FileReplace::Group* group, qsizetype tag, Halt* halt) {
+    return save(path, text, dest, keepDates, dates, nullptr, why, group, tag, halt);
 }
 
 bool convertsInPieces(const InterfaceTh& th, int n) {
@@ -410,6 +440,8 @@ Outcome ConvertWhole(EncText& read, int n, const QString& target, const Interfac
     const auto stopped = [halt] { return halt && halt->seen(); };
     Converted c;
     bool stay = false;
+    FileReplace::Digest content;
+    if (dates.racy && writtenBack(target, dates)) content.add(read.bytes.constData(), read.bytes.size());
     try {
         // Decoding skips the bytes the source rejects: forced, that is the text of the cleaned
         // bytes, which the registry guarantees valid.
@@ -429,7 +461,8 @@ Outcome ConvertWhole(EncText& read, int n, const QString& target, const Interfac
         return Outcome::ReadFailed;
     }
     if (c.text.isEmpty()) return emptyResult(why);
-    if (SauvFichier(target, c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, why, group, tag, halt))
+    const quint64 digest = content.value();
+    if (save(target, c.text, th.ThEncodDest, th.ThDrapConsvDates, dates, &digest, why, group, tag, halt))
         return stopped() ? Outcome::Stopped : Outcome::WriteFailed;
     return Outcome::Written;
 }
@@ -504,6 +537,7 @@ Outcome ConvertStream(SourceFile& in, const QString& target, const InterfaceTh& 
         }
         if (done == 0) return emptyResult(why);
         if (keepDate(f, th.ThDrapConsvDates, dates, why)) return Outcome::WriteFailed;
+        sameBytes(f, target, dates, in.digest());
         return finish(f, group, tag, why) ? Outcome::WriteFailed : Outcome::Written;
     } catch (const std::bad_alloc&) {
         fail(why, WriteFailure::Io, QStringLiteral("out of memory"));

@@ -257,6 +257,69 @@ void failAttribute(const char* name, bool set, int code, int after) {
     attributeFault = AttributeFault{QByteArray(name), set, code, after};
 }
 
+namespace {
+
+constexpr quint64 kP1 = 0x9E3779B185EBCA87ull, kP2 = 0xC2B2AE3D27D4EB4Full, kP3 = 0x165667B19E3779F9ull,
+                  kP4 = 0x85EBCA77C2B2AE63ull, kP5 = 0x27D4EB2F165667C5ull;
+
+quint64 rotl(quint64 x, int r) { return (x << r) | (x >> (64 - r)); }
+
+quint64 word(const unsigned char* p) {
+    quint64 v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+quint64 mix(quint64 lane, quint64 in) { return rotl(lane + in * kP2, 31) * kP1; }
+
+}  // namespace
+
+// Four lanes over stripes of 32 bytes, folded together at the end (the xxHash64 scheme).
+void Digest::add(const char* data, qsizetype n) {
+    if (n <= 0) return;
+    auto p = reinterpret_cast<const unsigned char*>(data);
+    qsizetype held = qsizetype(total_ % 32);
+    total_ += quint64(n);
+    if (held > 0) {
+        const qsizetype k = std::min<qsizetype>(32 - held, n);
+        std::memcpy(held_ + held, p, std::size_t(k));
+        p += k;
+        n -= k;
+        if (held + k < 32) return;
+        for (int i = 0; i < 4; ++i) lanes_[i] = mix(lanes_[i], word(held_ + 8 * i));
+    }
+    for (; n >= 32; p += 32, n -= 32)
+        for (int i = 0; i < 4; ++i) lanes_[i] = mix(lanes_[i], word(p + 8 * i));
+    std::memcpy(held_, p, std::size_t(n));
+}
+
+quint64 Digest::value() const {
+    quint64 h;
+    if (total_ >= 32) {
+        h = rotl(lanes_[0], 1) + rotl(lanes_[1], 7) + rotl(lanes_[2], 12) + rotl(lanes_[3], 18);
+        for (const quint64 lane : lanes_) h = (h ^ mix(0, lane)) * kP1 + kP4;
+    } else {
+        h = kP5;
+    }
+    h += total_;
+    const unsigned char* p = held_;
+    qsizetype n = qsizetype(total_ % 32);
+    for (; n >= 8; p += 8, n -= 8) h = rotl(h ^ mix(0, word(p)), 27) * kP1 + kP4;
+    if (n >= 4) {
+        quint32 v;
+        std::memcpy(&v, p, 4);
+        h = rotl(h ^ (quint64(v) * kP1), 23) * kP2 + kP3;
+        p += 4;
+        n -= 4;
+    }
+    for (; n > 0; ++p, --n) h = rotl(h ^ (*p * kP5), 11) * kP1;
+    h ^= h >> 33;
+    h *= kP2;
+    h ^= h >> 29;
+    h *= kP3;
+    return h ^ (h >> 32);
+}
+
 FileId fileId(const struct statx& sx) {
     FileId id;
     id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
@@ -293,6 +356,8 @@ Pending& Pending::operator=(Pending&& other) noexcept {
         inode_ = other.inode_;
         targetExists_ = other.targetExists_;
         expected_ = other.expected_;
+        checkContent_ = other.checkContent_;
+        content_ = other.content_;
         mode_ = other.mode_;
         capabilities_ = std::move(other.capabilities_);
         error_ = std::move(other.error_);
@@ -322,6 +387,7 @@ bool Pending::open(const QString& target, const Known* known) {
     written_ = started_ = 0;
     targetExists_ = false;
     expected_ = Known();
+    checkContent_ = false;
     mode_ = 0;
     capabilities_.clear();
     const QByteArray path = QFile::encodeName(target);
@@ -576,13 +642,38 @@ void Pending::closeFile() {
     fd_ = -1;
 }
 
+void Pending::expectContent(quint64 digest) {
+    checkContent_ = true;
+    content_ = digest;
+}
+
 bool Pending::stillSame() {
     if (!targetExists_) return true;  // the rename below refuses a file made meanwhile
     struct stat st {};
     // Not following a link: a name turned into a link meanwhile would be replaced by a file.
     // (For a target reached through a link, final_ is already the file it leads to.)
-    if (::lstat(final_.constData(), &st) == 0 && S_ISREG(st.st_mode) && sameFile(identity(st), expected_)) return true;
-    return refuse("changed since it was read");
+    if (!checkContent_) {
+        if (::lstat(final_.constData(), &st) == 0 && S_ISREG(st.st_mode) && sameFile(identity(st), expected_))
+            return true;
+        return refuse("changed since it was read");
+    }
+    // The bytes too: the file as it is now, read to its end, then looked at again.
+    const int fd = ::open(final_.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    bool same = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && sameFile(identity(st), expected_);
+    if (same) {
+        Digest digest;
+        QByteArray buffer(qsizetype(std::min<qint64>(st.st_size, kBufferBytes)) + 1, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), std::size_t(buffer.size()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) same = false;
+            if (n <= 0) break;
+            digest.add(buffer.constData(), n);
+        }
+        same = same && digest.value() == content_ && ::fstat(fd, &st) == 0 && sameFile(identity(st), expected_);
+    }
+    if (fd >= 0) ::close(fd);
+    return same || refuse("changed since it was read");
 }
 
 bool Pending::putInPlace() {
@@ -708,14 +799,26 @@ void Group::add(Pending&& pending, qsizetype tag) {
         // Taken once the new file is complete: nothing the group does to it from here on
         // changes its identity, and a source file read later through a link gets the same.
         e.made = p.newFileId();
-        made_[{e.made.device, e.made.inode}] = e.made.born;
+        made_[{e.made.device, e.made.inode}] = Made{e.made.born, p.final_, false};
     }
     entries_.push_back(std::move(e));
 }
 
 bool Group::made(const FileId& id) const {
     const auto it = made_.find({id.device, id.inode});
-    return it != made_.end() && (it->second == 0 || id.born == 0 || it->second == id.born);
+    if (it == made_.end()) return false;
+    const Made& m = it->second;
+    const auto sameBirth = [](qint64 a, qint64 b) { return a == 0 || b == 0 || a == b; };
+    if (!sameBirth(m.born, id.born)) return false;
+    if (!m.placed) return true;
+    // Two files that exist at once never share device and inode: when the file at its name
+    // is the one made, the file asked about is that one too, whatever name led to it.
+    struct statx sx {};
+    if (::statx(AT_FDCWD, m.name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0 ||
+        !S_ISREG(sx.stx_mode))
+        return false;
+    const FileId there = fileId(sx);
+    return there.device == id.device && there.inode == id.inode && sameBirth(m.born, there.born);
 }
 
 bool Group::full() const { return named_ || entries_.size() >= maxFiles_ || bytes_ >= kGroupBytes; }
@@ -752,7 +855,11 @@ bool Group::commit(qsizetype* failedTag, QString* error) {
         for (const auto& f : flushFailures)
             if (why.isEmpty() && f.first == e.pending.device_) why = QStringLiteral("flush: ") + f.second;
         if (why.isEmpty() && !e.pending.putInPlace()) why = e.pending.errorString();
-        if (why.isEmpty()) continue;
+        if (why.isEmpty()) {
+            const auto it = made_.find({e.made.device, e.made.inode});
+            if (it != made_.end()) it->second.placed = true;
+            continue;
+        }
         drop(e);
         ok = false;
         if (error) *error = why;

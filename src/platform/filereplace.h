@@ -21,7 +21,8 @@
 // capabilities the new file cannot take, a file in a folder the caller cannot write. (Other
 // attributes of the system's namespaces that the caller may not set are left out.) A symbolic link is followed: its
 // target is replaced and the link stays. Just before the rename the target is looked at
-// again: a file changed by someone else since (other size, times, inode) is not replaced.
+// again: a file changed by someone else since (other size, times, inode; other bytes, when
+// asked, for a file whose times a quick edit may have kept) is not replaced.
 //
 // The flush to the disk is what costs most with small files: one journal commit each. A
 // FileReplace::Group takes many replacements, flushes them with one call per file system
@@ -37,16 +38,18 @@
 #include <sys/types.h>
 #include <time.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace FileReplace {
 
 class Group;
 
-// A file's identity: the same file whatever name or link leads to it. Its inode number alone
-// does not say which file: once a file is gone, the system may give its number to a new one.
-// Its birth time does, to the nanosecond, where the file system keeps one.
+// A file's identity: the same file whatever name or link leads to it, among the files that
+// exist at one moment. Over time neither its inode number nor its birth time says which file:
+// once a file is gone, the system may give its number to a new one, and the birth time comes
+// from a clock that moves every few milliseconds (files made in a row share it), where the
+// file system keeps one at all (not ext4 with 128-byte inodes, XFS v4, NFS). Some file
+// systems (exFAT through FUSE) even give a file another number once the kernel forgot it.
 struct FileId {
     dev_t device = 0;
     ino_t inode = 0;
@@ -58,9 +61,22 @@ struct FileIdHash {
         return std::size_t(quint64(f.inode) * 0x9E3779B97F4A7C15ull ^ quint64(f.device));
     }
 };
-using FileIds = std::unordered_set<FileId, FileIdHash>;
 // The identity of a file from what statx said of it (STATX_BTIME asked for).
 FileId fileId(const struct statx& sx);
+
+// A digest of bytes fed in pieces: the same bytes give the same value however they are cut.
+// Quick (several gigabytes a second), not meant to resist someone who makes collisions.
+class Digest {
+public:
+    void add(const char* data, qsizetype n);
+    quint64 value() const;
+    void clear() { *this = Digest(); }
+
+private:
+    quint64 lanes_[4] = {0x60EA27EEADC0B5D6ull, 0xC2B2AE3D27D4EB4Full, 0, 0x61C8864E7A143579ull};
+    quint64 total_ = 0;
+    unsigned char held_[32] = {};  // the start of a stripe not yet whole
+};
 
 // A target as it was when it was read: the file it must still be when it is replaced.
 struct Known {
@@ -101,6 +117,10 @@ public:
     // be: one changed since is refused at the latest just before the rename; a target named
     // directly (no link) is not looked at again before that.
     bool open(const QString& target, const Known* known = nullptr);
+    // The target must also still hold the bytes read, whose digest this is: they are read and
+    // compared again just before the rename. For a file written shortly before it was read,
+    // whose size and times an edit within the file system's tick (up to 2 s) would keep.
+    void expectContent(quint64 digest);
     bool isOpen() const { return fd_ >= 0; }
     // Appends n bytes; false on failure (a full disk), which keeps the target as it was.
     bool write(const char* data, qsizetype n);
@@ -144,6 +164,8 @@ private:
     ino_t inode_ = 0;
     bool targetExists_ = false;
     Known expected_;        // the target as it must be when replaced
+    bool checkContent_ = false;  // and its bytes, with this digest:
+    quint64 content_ = 0;
     mode_t mode_ = 0;       // the target's permissions
     QByteArray capabilities_;  // the target's file capabilities, as read
     QString error_;
@@ -166,10 +188,11 @@ public:
     // Enough is waiting to make one flush worth it, or a new file waits under its hidden name
     // (see above): the caller commits before it writes the next file.
     bool full() const;
-    // The file with this identity is one of the new files this group took, waiting or
-    // already put in place (a new file cancelled is forgotten). A file given later the inode
-    // number of one of them, once that one is removed by the group or by anyone else, is
-    // another file where the file system keeps birth times.
+    // The file with this identity is one of the new files this group took: one waiting to go
+    // in place, or one put in place that still stands at the name it was given (a name holds
+    // one file at a time). A new file cancelled, or no longer at its name (an editor saved
+    // the file again, the old one is gone), is forgotten: the inode number it had may go to
+    // any other file.
     bool made(const FileId& id) const;
     // Flushes everything added and renames it over the targets, in the order added. On a
     // failure: returns false, *failedTag is the tag of the first replacement not put in place,
@@ -193,9 +216,14 @@ private:
                         // reach the disk there, or the new files there have names
     };
     std::vector<FileSystem> fileSystems_;
-    // The new files, kept across commits: their birth time by device and inode. A birth time
-    // missing on either side matches any: a file made is always known again as such.
-    std::unordered_map<FileId, qint64, FileIdHash> made_;
+    // The new files, kept across commits, by device and inode. A birth time missing on either
+    // side matches any.
+    struct Made {
+        qint64 born = 0;
+        QByteArray name;      // where it goes, or went, in place
+        bool placed = false;  // until then the group holds it open: its number is its own
+    };
+    std::unordered_map<FileId, Made, FileIdHash> made_;
     qint64 bytes_ = 0;
     bool named_ = false;  // a new file waits under its hidden name
     std::size_t maxFiles_ = 0;

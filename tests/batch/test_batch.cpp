@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -25,6 +26,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/winmain.h"
 #include "testfiles.h"
+#include "testfilesystems.h"
 #include "testmain.h"
 #include "testwindow.h"
 
@@ -161,6 +163,7 @@ private slots:
     void readFailure();
     void invalidText_data();
     void invalidText();
+    void continueConvertsOnce_data();
     void continueConvertsOnce();
     void freedNumberGivenAgain_data();
     void freedNumberGivenAgain();
@@ -188,7 +191,11 @@ private slots:
 private:
     WinMain* w = nullptr;
     QTemporaryDir* dir = nullptr;
+    // Where fichier() makes its files: dir, or a folder on another file system (see surFs).
+    QString dossier;
+    std::unique_ptr<TestFileSystems::Folder> fs;
 
+    bool surFs(TestFileSystems::Kind kind);
     QString fichier(const QString& name, const QByteArray& bytes);
     QStringList fichiers(int count, const QByteArray& bytes = kAnsi);
     void reglages(const QString& src, const QString& dest);
@@ -208,6 +215,7 @@ void TestBatch::init() {
     TestWindow::freshFakes();
     dir = new QTemporaryDir;
     QVERIFY(dir->isValid());
+    dossier = dir->path();
     App::instance()->DrapAlertBatch = false;
     App::instance()->DrapFichTypeAccept = false;
     reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
@@ -221,12 +229,22 @@ void TestBatch::cleanup() {
     Batch::setTestHook({});
     Engine::setPieceHook({});
     Engine::setStepHook({});
+    fs.reset();  // once the batch is over: a mounted image is unmounted
     delete dir;
     dir = nullptr;
 }
 
+// The files of the test go to a folder on that file system from now on; false when none can
+// be had (the test is then skipped).
+bool TestBatch::surFs(TestFileSystems::Kind kind) {
+    fs = std::make_unique<TestFileSystems::Folder>(kind);
+    if (!fs->ok()) return false;
+    dossier = fs->path();
+    return true;
+}
+
 QString TestBatch::fichier(const QString& name, const QByteArray& bytes) {
-    const QString path = dir->filePath(name);
+    const QString path = QDir(dossier).filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
     f.close();
@@ -446,23 +464,49 @@ void TestBatch::invalidText() {
 }
 
 // "Continuer" goes on over the rest of the queue without converting again a file the batch
-// already converted: here a.txt, queued again through a link after the failing file. Its
-// replacement is a new file (a new inode), which must count as handled too.
+// already converted: here a.txt, queued again after the failing file, through a link or by its
+// name. Its replacement is a new file (a new inode), which must count as handled too, on every
+// file system: also where the kernel gives a file another number once it has forgotten it
+// (exFAT through FUSE, under memory pressure while the report is on screen).
+void TestBatch::continueConvertsOnce_data() {
+    using TestFileSystems::Kind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("link");     // the second entry is a link to a.txt, else its name
+    QTest::addColumn<bool>("forget");   // the kernel forgets the files while the report shows
+    for (const Kind k : {Kind::Temp, Kind::Tmpfs, Kind::Ext4NoBirth})
+        QTest::addRow("%s, a link", TestFileSystems::name(k)) << int(k) << true << false;
+    QTest::addRow("%s, the name again", TestFileSystems::name(Kind::Temp)) << int(Kind::Temp) << false << false;
+    QTest::addRow("%s, the name again, files forgotten", TestFileSystems::name(Kind::ExfatFuse))
+        << int(Kind::ExfatFuse) << false << true;
+}
+
 void TestBatch::continueConvertsOnce() {
+    QFETCH(int, kind);
+    QFETCH(bool, link);
+    QFETCH(bool, forget);
+    if (!surFs(TestFileSystems::Kind(kind))) QSKIP(qPrintable(fs->why()));
     const QString a = fichier(QStringLiteral("a.txt"), QByteArray("cr\xe8me"));
     const QString bad = fichier(QStringLiteral("b.txt"), QByteArray("a\x81z"));
-    const QString lien = dir->filePath(QStringLiteral("lien.txt"));
-    QVERIFY(QFile::link(a, lien));
+    const QString lien = QDir(dossier).filePath(QStringLiteral("lien.txt"));
+    if (link) QVERIFY(QFile::link(a, lien));
+    bool forgotten = false;
+    if (forget) {
+        Plat::setDialogHook([&](const Plat::DialogRecord& r) {
+            if (dit(r, Localisation::Txt_ErreurEncodFich(), QStringLiteral("b.txt")))
+                forgotten = TestFileSystems::Folder::forgetFiles();
+        });
+    }
     Plat::queueDialogAnswer(1);  // "Continuer"
-    deposer({a, bad, lien});
+    deposer({a, bad, link ? lien : a});
     attendreFin();
+    if (forget && !forgotten) QSKIP("the kernel may not be asked to forget files here");
 
     const QList<Plat::DialogRecord> d = messages();
     QCOMPARE(d.size(), 1);
     QVERIFY(dit(d[0], Localisation::Txt_ErreurEncodFich(), QStringLiteral("b.txt")));
     QCOMPARE(lire(a), QByteArray("cr\xc3\xa8me"));
     QCOMPARE(lire(bad), QByteArray("a\x81z"));
-    QVERIFY(QFileInfo(lien).isSymLink());
+    if (link) QVERIFY(QFileInfo(lien).isSymLink());
     QCOMPARE(sons(), attendus({QStringLiteral("Bop")}));
     verifierRepos();
 
@@ -477,16 +521,24 @@ void TestBatch::continueConvertsOnce() {
 // over the old) and takes an inode number that the first run met for a.txt: the old number of
 // a.txt, which the batch replaced; the number of the batch's own new a.txt, or of a.txt left
 // untouched, both freed when an editor saved a.txt again. That number is another file now:
-// "Continuer" converts c.txt.
+// "Continuer" converts c.txt, also where the file system keeps no birth times.
 void TestBatch::freedNumberGivenAgain_data() {
+    using TestFileSystems::Kind;
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("whose");
-    QTest::newRow("the old number of a file converted") << "converted";
-    QTest::newRow("the number of a converted file, saved again by an editor") << "made";
-    QTest::newRow("the number of a file left untouched, saved again by an editor") << "untouched";
+    // (tmpfs gives no freed number again soon, exFAT through FUSE numbers files anew.)
+    for (const Kind k : {Kind::Temp, Kind::Ext4NoBirth}) {
+        const char* n = TestFileSystems::name(k);
+        QTest::addRow("%s: the old number of a file converted", n) << int(k) << "converted";
+        QTest::addRow("%s: the number of a converted file, saved again by an editor", n) << int(k) << "made";
+        QTest::addRow("%s: the number of a file left untouched, saved again by an editor", n) << int(k) << "untouched";
+    }
 }
 
 void TestBatch::freedNumberGivenAgain() {
+    QFETCH(int, kind);
     QFETCH(QString, whose);
+    if (!surFs(TestFileSystems::Kind(kind))) QSKIP(qPrintable(fs->why()));
     const QString a = fichier(QStringLiteral("a.txt"), whose == u"untouched" ? QByteArray() : kAnsi);
     const QString bad = fichier(QStringLiteral("b.txt"), QByteArray("a\x81z"));
     const QString c = fichier(QStringLiteral("c.txt"), kAnsi);

@@ -14,6 +14,7 @@
 #include "app/localisation.h"
 #include "batch/batchrun.h"
 #include "platform/filereplace.h"
+#include "testfilesystems.h"
 #include "testmain.h"
 
 namespace {
@@ -63,6 +64,8 @@ private slots:
     void failureWhenPuttingInPlace();
     void changedMeanwhile_data();
     void changedMeanwhile();
+    void changedWithinTheTick_data();
+    void changedWithinTheTick();
     void keepsDateToTheNanosecond();
     void killedWithoutUnnamedFiles();
     void resume_data();
@@ -354,6 +357,83 @@ void TestBatchRun::changedMeanwhile() {
     QCOMPARE(lire(queue[1]), how == u"append" ? QByteArray("\xe9t\xe9\xe9" "dit\xe9") : QByteArray("\xe9t\xe9"));
     QCOMPARE(lire(queue[2]), QByteArray("\xe9t\xe9"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"1.txt", "2.txt", "3.txt"}));
+}
+
+// An editor rewrites the second file in place, same size, within the file system's tick of
+// its last write: its size and times stay what they were when it was read (the times are put
+// back here, as a tick of a second or two keeps them). Just written, the file is compared
+// again byte for byte before its replacement goes in place: it is reported, not replaced, and
+// the edit stays; on every file system, by either road, before its write or while it waits in
+// the group.
+void TestBatchRun::changedWithinTheTick_data() {
+    using TestFileSystems::Kind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("pieces");
+    QTest::addColumn<int>("point");
+    const auto row = [](Kind k, bool pieces, Batch::Point p) {
+        QTest::addRow("%s, %s, %s", TestFileSystems::name(k), pieces ? "in pieces" : "whole",
+                      p == Batch::Point::Read ? "before its write" : "waiting in the group")
+            << int(k) << pieces << int(p);
+    };
+    for (const bool pieces : {false, true}) {
+        row(Kind::Temp, pieces, Batch::Point::Done);
+        row(Kind::Tmpfs, pieces, Batch::Point::Read);
+        row(Kind::Ext4NoBirth, pieces, Batch::Point::Read);
+        row(Kind::Ext4NoBirth, pieces, Batch::Point::Done);
+        // There each file goes in place before the next is read.
+        row(Kind::ExfatFuse, pieces, Batch::Point::Read);
+    }
+}
+
+void TestBatchRun::changedWithinTheTick() {
+    QFETCH(int, kind);
+    QFETCH(bool, pieces);
+    QFETCH(int, point);
+    TestFileSystems::Folder fs{TestFileSystems::Kind(kind)};
+    if (!fs.ok()) QSKIP(qPrintable(fs.why()));
+    QStringList queue;
+    for (int i = 1; i <= 3; ++i) {
+        queue << QDir(fs.path()).filePath(QStringLiteral("%1.txt").arg(i));
+        QFile f(queue.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write("\xe9t\xe9"), 3);
+    }
+    bool edited = false;
+    const auto edit = [&] {
+        const QByteArray name = QFile::encodeName(queue[1]);
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0) return;
+        const int fd = ::open(name.constData(), O_WRONLY);
+        if (fd < 0) return;
+        const bool written = ::pwrite(fd, "\xe8r\xe8", 3, 0) == 3;
+        const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        edited = ::close(fd) == 0 && written && ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+    };
+    // In pieces, a file is read only once it is being converted: it is edited once its only
+    // piece was read.
+    qsizetype reading = -1;
+    Batch::setTestHook([&](Batch::Point p, qsizetype i) {
+        reading = i;
+        if (int(p) == point && i == 1 && !(pieces && p == Batch::Point::Read)) edit();
+    });
+    Engine::setPieceHook([&](qint64) {
+        if (pieces && point == int(Batch::Point::Read) && reading == 1 && !edited) edit();
+    });
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = queue;
+    if (pieces) job.piecesFrom = 0;
+    std::atomic<bool> stop{false};
+    const Batch::Result r = Batch::Run(job, stop);
+    Batch::setTestHook({});
+    Engine::setPieceHook({});
+    QVERIFY(edited);
+    QCOMPARE(r.alert, (QStringList{Localisation::Txt_ErreurEcritFich(), QStringLiteral("2.txt")}));
+    QCOMPARE(r.handled, 2);
+    QCOMPARE(lire(queue[0]), QByteArray("\xc3\xa9t\xc3\xa9"));
+    QCOMPARE(lire(queue[1]), QByteArray("\xe8r\xe8"));
+    QCOMPARE(lire(queue[2]), QByteArray("\xe9t\xe9"));
+    QCOMPARE(QDir(fs.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"1.txt", "2.txt", "3.txt"}));
 }
 
 // A kept modification date is the file's own to the nanosecond.

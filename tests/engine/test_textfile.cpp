@@ -551,6 +551,45 @@ private slots:
         QCOMPARE(QDir(dir_.path()).entryList({"growing*"}, QDir::Files), QStringList{"growing.txt"});
     }
 
+    // A file modified a few seconds before it is opened, or later than now, is taken as
+    // possibly edited since within its file system's tick: its bytes get a digest as they are
+    // read, the same whether it is read whole or in pieces, and from the start again after a
+    // rewind. An older file gets none.
+    void racyFiles_data() {
+        QTest::addColumn<qint64>("age");  // seconds before now
+        QTest::addColumn<bool>("racy");
+        QTest::newRow("just written") << qint64(0) << true;
+        QTest::newRow("two seconds old") << qint64(2) << true;
+        QTest::newRow("ten seconds old") << qint64(10) << false;
+        QTest::newRow("years old") << qint64(20 * 365 * 86400) << false;
+        QTest::newRow("an hour in the future") << qint64(-3600) << true;
+    }
+
+    void racyFiles() {
+        QFETCH(qint64, age);
+        QFETCH(bool, racy);
+        const QString file = path("racy.txt");
+        const QByteArray bytes(100000, 'r');
+        QVERIFY(writeBytes(file, bytes));
+        const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - time_t(age), 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
+        FileReplace::Digest expected;
+        expected.add(bytes.constData(), bytes.size());
+        Engine::SourceFile in;
+        Engine::FileDates dates;
+        QVERIFY(!in.open(file, dates));
+        QCOMPARE(in.racy(), racy);
+        QCOMPARE(dates.racy, racy);
+        QByteArray read;
+        QVERIFY(!in.readAll(read));
+        if (racy) QCOMPARE(in.digest(), expected.value());
+        QVERIFY(in.rewind());
+        char piece[777];
+        for (qsizetype n; (n = in.read(piece, sizeof piece)) > 0;) {
+        }
+        if (racy) QCOMPARE(in.digest(), expected.value());
+    }
+
     // With rules the text is held whole: a file too big for memory (a limit stands in for
     // it) fails with the read message and stays as it was, whether the read or the decoding
     // runs out; without rules it streams and is converted all the same.

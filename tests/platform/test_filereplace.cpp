@@ -254,6 +254,106 @@ private slots:
         QVERIFY(!group.made(FileReplace::fileId(other)));
     }
 
+    // A new file in place is known as made only while it stands at its name: once an editor
+    // saved the file again (a new file renamed over it), its number is free for any file,
+    // which must not pass for one the group made, birth time or not.
+    void madeOnlyAtItsName() {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(put(a, "old"));
+        FileReplace::Group group;
+        FileReplace::Pending p = written(a, "new");
+        const FileReplace::FileId made = p.newFileId();
+        const FileReplace::FileId noBirth{made.device, made.inode, 0};
+        group.add(std::move(p), 0);
+        QVERIFY(group.commit());
+        const QString link = dir.filePath(QStringLiteral("link.txt"));
+        QVERIFY(QFile::link(a, link));
+        QVERIFY(group.made(FileReplace::fileId(statxOf(link))));
+        QVERIFY(group.made(noBirth));
+        const QString edit = dir.filePath(QStringLiteral("a.txt.new"));
+        QVERIFY(put(edit, "edited"));
+        QVERIFY(::rename(QFile::encodeName(edit).constData(), QFile::encodeName(a).constData()) == 0);
+        QVERIFY(!group.made(made));
+        QVERIFY(!group.made(noBirth));
+    }
+
+    // The digest of bytes does not depend on how they are cut.
+    void digestWhateverTheCuts() {
+        QByteArray bytes(1000, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 13);
+        for (const int size : {0, 3, 31, 32, 33, 64, 1000}) {
+            const QByteArray b = bytes.left(size);
+            FileReplace::Digest whole;
+            whole.add(b.constData(), b.size());
+            for (const int cut : {1, 5, 31, 32, 100}) {
+                FileReplace::Digest pieces;
+                for (int k = 0; k < b.size(); k += cut) pieces.add(b.constData() + k, std::min(cut, int(b.size()) - k));
+                QCOMPARE(pieces.value(), whole.value());
+            }
+            FileReplace::Digest other;
+            other.add(b.constData(), b.size());
+            other.add("x", 1);
+            QVERIFY(other.value() != whole.value());
+        }
+    }
+
+    // A target whose bytes are to be compared again is replaced only while it holds the bytes
+    // read: an edit that kept its size and times (as within a coarse file system's tick; here
+    // the times of the edited file are taken as those seen at the read) is not lost, alone or
+    // in a group.
+    void sameBytesBeforeTheRename_data() {
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("alone, unchanged: replaced") << false << false;
+        QTest::newRow("alone, edited: refused") << false << true;
+        QTest::newRow("in a group, unchanged: replaced") << true << false;
+        QTest::newRow("in a group, edited: refused") << true << true;
+    }
+
+    void sameBytesBeforeTheRename() {
+        QFETCH(bool, grouped);
+        QFETCH(bool, edited);
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(put(a, "read"));
+        FileReplace::Digest read;
+        read.add("read", 4);
+        if (edited) {
+            QFile f(a);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.write("edit") == 4);
+        }
+        const struct stat st = statOf(a);
+        FileReplace::Known known;
+        known.device = st.st_dev;
+        known.inode = st.st_ino;
+        known.mode = st.st_mode;
+        known.links = st.st_nlink;
+        known.owner = st.st_uid;
+        known.group = st.st_gid;
+        known.size = st.st_size;
+        known.mtime = st.st_mtim;
+        known.ctime = st.st_ctim;
+        FileReplace::Pending p;
+        QVERIFY(p.open(a, &known));
+        QVERIFY(p.write("new!", 4));
+        p.expectContent(read.value());
+        bool done = false;
+        if (grouped) {
+            FileReplace::Group group;
+            group.add(std::move(p), 7);
+            qsizetype failed = -1;
+            done = group.commit(&failed);
+            QCOMPARE(failed, 7);
+        } else {
+            done = p.commit();
+            QCOMPARE(p.refused(), edited);
+        }
+        QCOMPARE(done, !edited);
+        QCOMPARE(contents(a), QByteArray(edited ? "edit" : "new!"));
+        QCOMPARE(listing(dir.path()), QStringList{"a.txt"});
+    }
+
     // Targets that cannot be replaced are refused, for every user, and left as they were.
     void refusedTargets_data() {
         QTest::addColumn<QString>("target");

@@ -1,0 +1,146 @@
+#pragma once
+// Folders on the file systems a batch meets, for tests that must hold on each: the temporary
+// folder, tmpfs, and small images made and mounted for the test (root only): ext4 made with
+// 128-byte inodes (no birth times, times to the second) and exFAT through FUSE (numbers that
+// change when the kernel forgets a file, times without change time). Where a folder cannot be
+// had (not root, no loop devices or /dev/fuse, a tool missing) ok() is false and why() says
+// why: the test skips.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <optional>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace TestFileSystems {
+
+enum class Kind { Temp, Tmpfs, Ext4NoBirth, ExfatFuse };
+
+inline const char* name(Kind kind) {
+    switch (kind) {
+        case Kind::Temp: return "the temporary folder";
+        case Kind::Tmpfs: return "tmpfs";
+        case Kind::Ext4NoBirth: return "ext4 without birth times";
+        case Kind::ExfatFuse: return "exFAT through FUSE";
+    }
+    return "";
+}
+
+// Runs a program to its end; its output, or an empty string and *ok false on a failure.
+inline QByteArray run(const QString& program, const QStringList& args, bool* ok) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.readAll().trimmed();
+}
+
+// A folder of that kind for one test. A mounted image is unmounted (lazily if it is still
+// busy, after a failure half-way) and its loop device freed when this goes.
+class Folder {
+public:
+    explicit Folder(Kind kind) {
+        if (kind == Kind::Temp) {
+            ok_ = dir_.isValid();
+            path_ = dir_.path();
+            return;
+        }
+        if (kind == Kind::Tmpfs) {
+            struct statfs fs {};
+            if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != 0x01021994) {
+                why_ = QStringLiteral("no tmpfs at /dev/shm");
+                return;
+            }
+            shm_.emplace(QStringLiteral("/dev/shm/orv-test-XXXXXX"));
+            ok_ = shm_->isValid();
+            path_ = shm_->path();
+            return;
+        }
+        mount(kind);
+    }
+    ~Folder() {
+        if (mounted_) {
+            bool done = false;
+            for (int attempt = 0; attempt < 20 && !done; ++attempt) {
+                run(QStringLiteral("umount"), {mountPoint_}, &done);
+                if (!done) QThread::msleep(50);
+            }
+            if (!done) run(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint_}, &done);
+        }
+        // A device still held by a daemon on its way out is freed when it lets go.
+        if (!loop_.isEmpty()) {
+            bool done = false;
+            run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop_}, &done);
+        }
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    bool ok() const { return ok_; }
+    QString why() const { return why_; }
+    QString path() const { return path_; }
+
+    // Makes the kernel forget the files it no longer uses (the dentries and inodes it
+    // caches), as memory pressure does. False where the caller may not.
+    static bool forgetFiles() {
+        ::sync();
+        QFile f(QStringLiteral("/proc/sys/vm/drop_caches"));
+        return f.open(QIODevice::WriteOnly) && f.write("2\n") == 2 && f.flush();
+    }
+
+private:
+    void mount(Kind kind) {
+        if (::geteuid() != 0) {
+            why_ = QStringLiteral("mounting an image needs root");
+            return;
+        }
+        const QString mkfs = QStandardPaths::findExecutable(kind == Kind::Ext4NoBirth ? QStringLiteral("mkfs.ext4")
+                                                                                     : QStringLiteral("mkfs.exfat"),
+                                                            {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        const QString fuse = QStandardPaths::findExecutable(QStringLiteral("mount.exfat-fuse"),
+                                                            {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        if (mkfs.isEmpty() || (kind == Kind::ExfatFuse && fuse.isEmpty())) {
+            why_ = QStringLiteral("mkfs.ext4, mkfs.exfat or mount.exfat-fuse missing");
+            return;
+        }
+        if (!dir_.isValid()) return;
+        const QString image = dir_.filePath(QStringLiteral("image"));
+        mountPoint_ = dir_.filePath(QStringLiteral("mnt"));
+        QFile file(image);
+        bool ok = file.open(QIODevice::WriteOnly) && file.resize(qint64(32) << 20);
+        file.close();
+        ok = ok && QDir().mkdir(mountPoint_);
+        QByteArray said;
+        if (ok && kind == Kind::Ext4NoBirth) {
+            said = run(mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"), QStringLiteral("128"), image}, &ok);
+            if (ok) said = run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint_}, &ok);
+        } else if (ok) {
+            said = run(mkfs, {image}, &ok);
+            // Run by root, the FUSE driver wants a block device.
+            if (ok) loop_ = QString::fromLocal8Bit(run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image}, &ok));
+            if (ok) said = run(fuse, {loop_, mountPoint_}, &ok);
+        }
+        mounted_ = ok;
+        if (!ok) {
+            why_ = QStringLiteral("the image could not be made or mounted: ") + QString::fromLocal8Bit(said);
+            return;
+        }
+        path_ = mountPoint_;
+        ok_ = true;
+    }
+
+    QTemporaryDir dir_;  // goes last: the image is unmounted first
+    std::optional<QTemporaryDir> shm_;
+    QString path_, mountPoint_, loop_, why_;
+    bool mounted_ = false;
+    bool ok_ = false;
+};
+
+}  // namespace TestFileSystems
