@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QStorageInfo>
 #include <QUrl>
 #include <optional>
 
+#include "platform/mounts.h"
 #include "platform/seams.h"
 
 namespace Fncts {
@@ -81,16 +81,11 @@ QList<Volume> Volumes() {
         QMutexLocker l(&volMutex());
         if (fakeVolumes()) return *fakeVolumes();
     }
+    // Read from the mount table: no mounted file system is asked anything here, so one that
+    // hangs holds up only what goes into it. Whether a volume can be read is asked of the
+    // volumes that a stored path names, when it is read back.
     QList<Volume> out;
-    const auto mounted = QStorageInfo::mountedVolumes();
-    for (const QStorageInfo& s : mounted) {
-        Volume v;
-        v.root = cleanRoot(s.rootPath());
-        v.name = s.displayName();
-        v.visible = s.isValid();
-        v.readable = s.isReady() && QFileInfo(v.root).isReadable();
-        out.append(v);
-    }
+    for (const Plat::MountedVolume& m : Plat::mountedVolumes()) out.append({cleanRoot(m.root), m.name});
     return out;
 }
 
@@ -199,6 +194,7 @@ QString S_GetFitemAbsPath(const QString& stored, bool followShortcut) {
         if (!v.visible || !v.readable) continue;
         if (i == 1 && v.name.compare(QLatin1String("vm"), Qt::CaseInsensitive) == 0) continue;
         if (v.name.compare(fields[0], Qt::CaseInsensitive) != 0) continue;
+        if (!QFileInfo(v.root).isReadable()) continue;
         QString item = v.root;
         bool ok = true;
         for (qsizetype k = 1; k < n && ok; ++k) {

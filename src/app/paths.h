@@ -17,10 +17,14 @@ namespace Fncts {
 struct Volume {
     QString root;          // mount point, absolute, without a trailing slash (but "/")
     QString name;
+    // False only in a fake list. The mounted volumes are all listed as visible and readable:
+    // asking a volume's state would wait on a mount that hangs. The stored-path reader asks
+    // whether a volume's root can be read, and only of the volumes the path's first field names.
     bool visible = true;
     bool readable = true;
 };
-// The volumes in drive order: the mounted ones, or the fake list when one is set.
+// The volumes in drive order: the mounted ones (from the mount table, without asking any of
+// them), or the fake list when one is set.
 QList<Volume> Volumes();
 // Test side: the volume list that every helper below uses in place of the mounted volumes.
 void setFakeVolumes(const QList<Volume>& volumes);

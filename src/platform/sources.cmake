@@ -10,7 +10,9 @@ target_sources(orv_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/filereplace.h
   ${CMAKE_CURRENT_LIST_DIR}/filereplace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/localpath.h
-  ${CMAKE_CURRENT_LIST_DIR}/localpath.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/localpath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mounts.h
+  ${CMAKE_CURRENT_LIST_DIR}/mounts.cpp)
 target_sources(orv_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/seams.h
   ${CMAKE_CURRENT_LIST_DIR}/seams.cpp
