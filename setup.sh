@@ -16,8 +16,8 @@ MODE=${1:-run}
 # The fuzz target alone needs clang and its libFuzzer runtime.
 [ "$MODE" = fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)
 # The tests make small file system images and mount them (as root; skipped otherwise): ext4
-# with 128-byte inodes, exFAT through FUSE.
-case "$MODE" in test|asan) PACKAGES+=(e2fsprogs exfatprogs exfat-fuse) ;; esac
+# with 128-byte inodes, exFAT through FUSE; and a FUSE mount (bindfs) that stops answering.
+case "$MODE" in test|asan) PACKAGES+=(e2fsprogs exfatprogs exfat-fuse bindfs) ;; esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
