@@ -4,11 +4,13 @@
 // 128-byte inodes (no birth times, times to the second) and exFAT through FUSE (numbers that
 // change when the kernel forgets a file, times without change time). Where a folder cannot be
 // had (not root, no loop devices or /dev/fuse, a tool missing) ok() is false and why() says
-// why: the test skips.
+// why: the test skips. Also a folder seen through FUSE (bindfs), as a network or user-space
+// file system shows it: what the kernel holds of a file may lag behind it there.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -21,7 +23,7 @@
 
 namespace TestFileSystems {
 
-enum class Kind { Temp, Tmpfs, Ext4NoBirth, ExfatFuse };
+enum class Kind { Temp, Tmpfs, Ext4NoBirth, ExfatFuse, BindFuse };
 
 inline const char* name(Kind kind) {
     switch (kind) {
@@ -29,6 +31,7 @@ inline const char* name(Kind kind) {
         case Kind::Tmpfs: return "tmpfs";
         case Kind::Ext4NoBirth: return "ext4 without birth times";
         case Kind::ExfatFuse: return "exFAT through FUSE";
+        case Kind::BindFuse: return "a folder through FUSE (bindfs)";
     }
     return "";
 }
@@ -99,6 +102,21 @@ private:
     void mount(Kind kind) {
         if (::geteuid() != 0) {
             why_ = QStringLiteral("mounting an image needs root");
+            return;
+        }
+        if (kind == Kind::BindFuse) {
+            const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+            mountPoint_ = dir_.filePath(QStringLiteral("mnt"));
+            const QString under = dir_.filePath(QStringLiteral("under"));
+            if (bindfs.isEmpty() || !QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
+                why_ = QStringLiteral("bindfs or /dev/fuse missing");
+                return;
+            }
+            bool ok = dir_.isValid() && QDir().mkdir(mountPoint_) && QDir().mkdir(under);
+            const QByteArray said = ok ? run(bindfs, {under, mountPoint_}, &ok) : QByteArray();
+            mounted_ = ok_ = ok;
+            if (ok) path_ = mountPoint_;
+            else why_ = QStringLiteral("bindfs could not mount: ") + QString::fromLocal8Bit(said);
             return;
         }
         const QString mkfs = QStandardPaths::findExecutable(kind == Kind::Ext4NoBirth ? QStringLiteral("mkfs.ext4")

@@ -76,8 +76,10 @@ bool SourceFile::open(const QString& path, FileDates& dates) {
     if (!S_ISREG(sx.stx_mode)) return true;
     fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) return true;
-    // The dates and size are those of the file opened, which the path may no longer name.
-    if (::statx(fd_, "", AT_EMPTY_PATH, kWanted, &sx) != 0 || !S_ISREG(sx.stx_mode)) {
+    // The dates and size are those of the file opened, which the path may no longer name, as
+    // its file system has them: one in user space or on the network may otherwise serve what
+    // the kernel still holds (the check before the rename asks it the same way).
+    if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, kWanted, &sx) != 0 || !S_ISREG(sx.stx_mode)) {
         close();
         return true;
     }

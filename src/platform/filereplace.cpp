@@ -64,6 +64,27 @@ Known identity(const struct stat& st) {
     return k;
 }
 
+// stat, lstat or fstat (path "" and AT_EMPTY_PATH in flags), asked of the file system itself:
+// one in user space or on the network may serve what the kernel holds of a file, which can lag
+// behind it (a name just removed still counted among its links, and the change time before
+// it), and the identity looked at before a rename must be the one seen at the read. The
+// system's own file systems answer as they always do.
+int freshStat(int dirfd, const char* path, int flags, struct stat* st) {
+    struct statx sx {};
+    if (::statx(dirfd, path, flags | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &sx) != 0) return -1;
+    *st = {};
+    st->st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st->st_ino = sx.stx_ino;
+    st->st_mode = sx.stx_mode;
+    st->st_nlink = sx.stx_nlink;
+    st->st_uid = sx.stx_uid;
+    st->st_gid = sx.stx_gid;
+    st->st_size = off_t(sx.stx_size);
+    st->st_mtim = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+    st->st_ctim = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+    return 0;
+}
+
 bool sameFile(const Known& a, const Known& b) {
     return a.device == b.device && a.inode == b.inode && a.size == b.size && sameTime(a.mtime, b.mtime) &&
            sameTime(a.ctime, b.ctime);
@@ -410,7 +431,7 @@ bool Pending::open(const QString& target, const Known* known) {
         targetExists_ = true;
         expected_ = *known;
     } else {
-        if (::lstat(path.constData(), &st) == 0) {
+        if (freshStat(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, &st) == 0) {
             if (S_ISLNK(st.st_mode)) {
                 // The link stays; the file it leads to is replaced. A link that leads nowhere
                 // has nothing to replace.
@@ -418,7 +439,7 @@ bool Pending::open(const QString& target, const Known* known) {
                 if (!real) return refuse("a link that leads to no file");
                 final_ = QByteArray(real);
                 std::free(real);
-                if (::stat(final_.constData(), &st) != 0) return refuse("a link that leads to no file");
+                if (freshStat(AT_FDCWD, final_.constData(), 0, &st) != 0) return refuse("a link that leads to no file");
             }
             if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
             targetExists_ = true;
@@ -653,13 +674,15 @@ bool Pending::stillSame() {
     // Not following a link: a name turned into a link meanwhile would be replaced by a file.
     // (For a target reached through a link, final_ is already the file it leads to.)
     if (!checkContent_) {
-        if (::lstat(final_.constData(), &st) == 0 && S_ISREG(st.st_mode) && sameFile(identity(st), expected_))
+        if (freshStat(AT_FDCWD, final_.constData(), AT_SYMLINK_NOFOLLOW, &st) == 0 && S_ISREG(st.st_mode) &&
+            sameFile(identity(st), expected_))
             return true;
         return refuse("changed since it was read");
     }
     // The bytes too: the file as it is now, read to its end, then looked at again.
     const int fd = ::open(final_.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    bool same = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && sameFile(identity(st), expected_);
+    bool same = fd >= 0 && freshStat(fd, "", AT_EMPTY_PATH, &st) == 0 && S_ISREG(st.st_mode) &&
+                sameFile(identity(st), expected_);
     if (same) {
         Digest digest;
         QByteArray buffer(qsizetype(std::min<qint64>(st.st_size, kBufferBytes)) + 1, Qt::Uninitialized);
@@ -670,7 +693,8 @@ bool Pending::stillSame() {
             if (n <= 0) break;
             digest.add(buffer.constData(), n);
         }
-        same = same && digest.value() == content_ && ::fstat(fd, &st) == 0 && sameFile(identity(st), expected_);
+        same = same && digest.value() == content_ && freshStat(fd, "", AT_EMPTY_PATH, &st) == 0 &&
+               sameFile(identity(st), expected_);
     }
     if (fd >= 0) ::close(fd);
     return same || refuse("changed since it was read");

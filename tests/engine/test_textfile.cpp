@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "testfiles.h"
+#include "testfilesystems.h"
 #include "testmain.h"
 #include "engine/conversion.h"
 
@@ -549,6 +550,50 @@ private slots:
         }
         QVERIFY(readBytes(file) == after);
         QCOMPARE(QDir(dir_.path()).entryList({"growing*"}, QDir::Files), QStringList{"growing.txt"});
+    }
+
+    // A file just put at a new name (as a save does) is converted in place at once, also
+    // through FUSE, where the kernel may for a moment still count among its links the hidden
+    // name it was written under; a file that really has another name is still refused there.
+    void newFileConvertedAtOnce_data() {
+        using TestFileSystems::Kind;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("temporary folder") << int(Kind::Temp) << false;
+        QTest::newRow("through FUSE") << int(Kind::BindFuse) << false;
+        QTest::newRow("through FUSE, with another name") << int(Kind::BindFuse) << true;
+    }
+
+    void newFileConvertedAtOnce() {
+        QFETCH(int, kind);
+        QFETCH(bool, linked);
+        TestFileSystems::Folder fs{TestFileSystems::Kind(kind)};
+        if (!fs.ok()) QSKIP(qPrintable(fs.why()));
+        InterfaceTh th;
+        th.ThEncodSrc = TextEncoding::byName(QStringLiteral("WindowsANSI"));
+        th.ThEncodDest = TextEncoding::byName(QStringLiteral("UTF8"));
+        const QString file = fs.path() + QStringLiteral("/new.txt"), other = fs.path() + QStringLiteral("/other.txt");
+        const QByteArray before("caf\xe9\n"), after("caf\xc3\xa9\n");
+        for (const bool stream : {true, false}) {
+            QFile::remove(file);
+            QFile::remove(other);
+            QVERIFY(FileReplace::writeWhole(file, before));
+            if (linked) QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
+            Engine::SourceFile in;
+            Engine::FileDates dates;
+            QVERIFY(!in.open(file, dates));
+            Engine::WriteFailure why;
+            Engine::Outcome o;
+            if (stream) {
+                o = Engine::ConvertStream(in, file, th, false, dates, &why);
+            } else {
+                EncText text{QByteArray(), th.ThEncodSrc};
+                QVERIFY(!in.readAll(text.bytes));
+                o = Engine::ConvertWhole(text, 0, file, th, false, dates, &why);
+            }
+            QCOMPARE(int(o), int(linked ? Engine::Outcome::WriteFailed : Engine::Outcome::Written));
+            QCOMPARE(readBytes(file), linked ? before : after);
+        }
     }
 
     // A file modified a few seconds before it is opened, or later than now, is taken as
