@@ -798,7 +798,10 @@ Group::~Group() = default;
 void Group::add(Pending&& pending, qsizetype tag) {
     Entry e{std::move(pending), tag, QString()};
     Pending& p = e.pending;
-    if (p.fd_ >= 0 && !p.finish()) p.closeFile();
+    // A replacement that fails here is cancelled at once, as everywhere else: a hidden name
+    // with the whole content (and set-id bits finish() may have put back) would otherwise stay
+    // until the group is put in place, beside the one hidden file the group may hold.
+    if (p.fd_ >= 0 && !p.finish()) p.cancel();
     if (p.fd_ < 0) {
         e.error = p.error_.isEmpty() ? QStringLiteral("not written") : p.error_;
     } else {
@@ -816,14 +819,17 @@ void Group::add(Pending&& pending, qsizetype tag) {
         // A file that has its hidden name already (a file system without unnamed files) does
         // not wait for others: flushed now, it goes in place at the next commit, which the
         // group being full asks for at once. A kill leaves at most that one file behind.
-        if (!p.unnamed_) named_ = true;
-        if ((fs->perFile || !p.unnamed_) && p.flush() != 0)
+        if ((fs->perFile || !p.unnamed_) && p.flush() != 0) {
             e.error = QStringLiteral("flush: ") + systemError(errno);
-        bytes_ += p.written_;
-        // Taken once the new file is complete: nothing the group does to it from here on
-        // changes its identity, and a source file read later through a link gets the same.
-        e.made = p.newFileId();
-        made_[{e.made.device, e.made.inode}] = Made{e.made.born, p.final_, false};
+            p.cancel();
+        } else {
+            if (!p.unnamed_) named_ = true;
+            bytes_ += p.written_;
+            // Taken once the new file is complete: nothing the group does to it from here on
+            // changes its identity, and a source file read later through a link gets the same.
+            e.made = p.newFileId();
+            made_[{e.made.device, e.made.inode}] = Made{e.made.born, p.final_, false};
+        }
     }
     entries_.push_back(std::move(e));
 }

@@ -720,6 +720,9 @@ private slots:
                 FileReplace::Group group;
                 if (grouped) {
                     group.add(std::move(p), 0);
+                    // One that failed as it was handed over leaves no file behind, not even
+                    // until the group is put in place.
+                    if (!replaced) QCOMPARE(listing(dir.path()), QStringList{"prog"});
                     done = group.commit();
                 } else {
                     done = p.commit();
