@@ -177,7 +177,7 @@ void TestBatchRun::unFichier() {
     } else {
         // Under the name of a file the destination cannot hold: the character and its line.
         const bool character = QByteArray(QTest::currentDataTag()).startsWith("a character");
-        const QString name = character ? QStringLiteral("f.txt\r\nU+20ac cannot be written, line 2") : QStringLiteral("f.txt");
+        const QString name = character ? QStringLiteral("f.txt\r\nLe caractère « € » (U+20AC) de la ligne 2 n'existe pas dans l'encodage de destination.") : QStringLiteral("f.txt");
         QCOMPARE(r.alert, (QStringList{failure, name}));
         QCOMPARE(r.handled, 1);
         QVERIFY(stop);
@@ -397,6 +397,11 @@ void TestBatchRun::changedWithinTheTick() {
         QFile f(queue.last());
         QVERIFY(f.open(QIODevice::WriteOnly));
         QCOMPARE(f.write("\xe9t\xe9"), 3);
+        f.close();
+        // Dated a minute ahead, a file counts as just written however long the machine takes
+        // to come to it (a file is taken as just written for 3 s only).
+        const timespec ahead[2] = {{0, UTIME_OMIT}, {time(nullptr) + 60, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(queue.last()).constData(), ahead, 0) == 0);
     }
     bool edited = false;
     const auto edit = [&] {

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -117,6 +118,30 @@ private slots:
         QCOMPARE(why.line, 100003);
         QCOMPARE(why.index, text.indexOf(QChar(0x20AC)));
         QCOMPARE(QDir(dir_.path()).entryList({"keep*"}, QDir::Files), QStringList{"keep.txt"});
+    }
+
+    // The explanation under the encoding message, in French: the character itself where it
+    // shows as itself, its code, and its line.
+    void unwritableExplained_data() {
+        QTest::addColumn<uint>("character");
+        QTest::addColumn<QString>("text");
+        const auto phrase = [](const char* nom, int ligne) {
+            return QStringLiteral("Le caract\u00E8re %1 de la ligne %2 n'existe pas dans l'encodage de destination.")
+                .arg(QString::fromUtf8(nom))
+                .arg(ligne);
+        };
+        QTest::newRow("a letter") << 0xE9u << phrase("\u00AB\u00A0\u00E9\u00A0\u00BB (U+00E9)", 2);
+        QTest::newRow("a symbol") << 0x20ACu << phrase("\u00AB\u00A0\u20AC\u00A0\u00BB (U+20AC)", 2);
+        QTest::newRow("beyond the first plane") << 0x1F600u << phrase("\u00AB\u00A0\U0001F600\u00A0\u00BB (U+1F600)", 2);
+        QTest::newRow("a combining accent") << 0x301u << phrase("U+0301", 2);
+        QTest::newRow("a no-break space") << 0xA0u << phrase("U+00A0", 2);
+        QTest::newRow("a control character") << 0x85u << phrase("U+0085", 2);
+        QTest::newRow("a private code") << 0xE000u << phrase("U+E000", 2);
+    }
+    void unwritableExplained() {
+        QFETCH(uint, character);
+        QFETCH(QString, text);
+        QCOMPARE(Engine::unwritableText(char32_t(character), 2), text);
     }
 
     // A full disk, made by a file-size limit: the write fails half-way, the old file stays.
@@ -600,14 +625,16 @@ private slots:
     // possibly edited since within its file system's tick: its bytes get a digest as they are
     // read, the same whether it is read whole or in pieces, and from the start again after a
     // rewind. An older file gets none.
+    // The limit is 3 s: the ages are set to the nanosecond, and those within it leave 2.5 s
+    // for the open to come (a loaded machine), those beyond it cannot come back within it.
     void racyFiles_data() {
-        QTest::addColumn<qint64>("age");  // seconds before now
+        QTest::addColumn<qint64>("age");  // milliseconds before now
         QTest::addColumn<bool>("racy");
         QTest::newRow("just written") << qint64(0) << true;
-        QTest::newRow("two seconds old") << qint64(2) << true;
-        QTest::newRow("ten seconds old") << qint64(10) << false;
-        QTest::newRow("years old") << qint64(20 * 365 * 86400) << false;
-        QTest::newRow("an hour in the future") << qint64(-3600) << true;
+        QTest::newRow("half a second old") << qint64(500) << true;
+        QTest::newRow("ten seconds old") << qint64(10000) << false;
+        QTest::newRow("years old") << qint64(20) * 365 * 86400 * 1000 << false;
+        QTest::newRow("an hour in the future") << qint64(-3600000) << true;
     }
 
     void racyFiles() {
@@ -616,7 +643,10 @@ private slots:
         const QString file = path("racy.txt");
         const QByteArray bytes(100000, 'r');
         QVERIFY(writeBytes(file, bytes));
-        const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - time_t(age), 0}};
+        timespec now {};
+        QVERIFY(::clock_gettime(CLOCK_REALTIME, &now) == 0);
+        const qint64 at = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - age * 1000000;
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(at / 1000000000), long(at % 1000000000)}};
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
         FileReplace::Digest expected;
         expected.add(bytes.constData(), bytes.size());
