@@ -225,7 +225,9 @@ struct WriteFailure {
 };
 
 // The explanation of a character that cannot be written, shown under the encoding message
-// (by the save, the batch report and orv-convert): "U+00e9 cannot be written, line 1".
+// (by the save, the batch report and orv-convert), in French as the rest of the program:
+// "Le caractère « é » (U+00E9) de la ligne 1 n'existe pas dans l'encodage de destination.";
+// a character that does not show as itself (a control, a combining mark…) by its code alone.
 QString unwritableText(char32_t character, int line);
 
 // Writes text in dest to path, through a temporary file in the same folder renamed over

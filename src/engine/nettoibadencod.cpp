@@ -20,8 +20,4 @@ EncText NettoiBadEncod(const EncText& text, const TextEncoding& enc) {
     return {NettoiBadEncod(text.bytes, enc), text.enc};
 }
 
-QString NettoiBadEncod(const QString& text, const TextEncoding& enc) {
-    return Engine::cleanUnencodable(text, enc);
-}
-
 }  // namespace Fncts

@@ -14,7 +14,5 @@ namespace Fncts {
 // three beeps and the empty text.
 EncText NettoiBadEncod(const EncText& text, const TextEncoding& enc);
 QByteArray NettoiBadEncod(const QByteArray& bytes, const TextEncoding& enc);
-// A processed text that enc cannot fully write: the text less those characters.
-QString NettoiBadEncod(const QString& text, const TextEncoding& enc);
 
 }  // namespace Fncts

@@ -27,7 +27,7 @@ QString MarqueModif(bool valide, const EncText& lu, const QString& traite, bool 
 
 bool emptiesFile(const EncText& lu, const QString& traite) { return traite.isEmpty() && !lu.bytes.isEmpty(); }
 
-PreviewText previewText(const EncText& text, const InterfaceTh& th, int n, bool sameRow, bool recheck) {
+PreviewText previewText(const EncText& text, const InterfaceTh& th, int n, bool sameRow) {
     PreviewText p;
     const TextEncoding& src = th.ThEncodSrc;
     // The decoding tests the validity as it goes: a valid text is decoded once.
@@ -42,17 +42,10 @@ PreviewText previewText(const EncText& text, const InterfaceTh& th, int n, bool 
         c = ReEncLFtexte(source, n, th);
     }
     p.noConverter = !c.hasConverter;
+    // The processed text is what the save writes, in the destination encoding: it is never
+    // held to the source again (a rule may bring in a character the source lacks, such as
+    // "€" into ASCII), and only the destination decides whether it can be written.
     p.shown = std::move(c.text);
-    // Decoding gives only characters that the source encoding holds, and line endings are in
-    // every encoding: only the rules (or the lack of a converter) can bring in one it cannot
-    // hold, and the test costs a pass over the whole text.
-    bool rules = false;
-    if (th.ThDrapRechRemp)
-        for (qsizetype i = 0; i <= n && i < th.ThLBoxDrap.size(); ++i) rules = rules || th.ThLBoxDrap.at(i);
-    if (recheck && (rules || !c.hasConverter) && !src.canEncode(p.shown)) {
-        p.shown = cleanUnencodable(p.shown, src);
-        sound = false;
-    }
     if (sound) {
         try {
             p.mark = MarqueModif(true, text, p.shown, sameRow, th, n);
@@ -76,7 +69,7 @@ PreviewText previewFile(const QString& file, const InterfaceTh& th, int n, bool 
         p.readFailed = true;
         return p;
     }
-    PreviewText p = previewText(read, th, n, sameRow, true);
+    PreviewText p = previewText(read, th, n, sameRow);
     p.read = std::move(read);
     p.dates = d;
     return p;

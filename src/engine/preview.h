@@ -49,12 +49,12 @@ struct PreviewText {
     bool noConverter = false;     // nothing could be processed: "Pouet", the text as it came
 };
 
+// The preview of a file text read in th.ThEncodSrc: a text that is not valid there is
+// cleaned first, "Pouet" and "#"; the processed text is the one the save writes, marked by
+// MarqueModif. sameRow: both encoding popups show the same row.
+PreviewText previewText(const EncText& text, const InterfaceTh& th, int n, bool sameRow);
 // Opening a file: reads it in th.ThEncodSrc (dates: those kept so far, renewed by the read),
-// then as previewText with the processed text checked again: a processed text that the
-// source encoding cannot hold is cleaned and marked "#". sameRow: both encoding popups show
-// the same row.
+// then previewText.
 PreviewText previewFile(const QString& file, const InterfaceTh& th, int n, bool sameRow, const FileDates& dates);
-// A settings change: the text last read processed again; recheck as above.
-PreviewText previewText(const EncText& text, const InterfaceTh& th, int n, bool sameRow, bool recheck);
 
 }  // namespace Engine

@@ -104,12 +104,12 @@ void WinMain::RafraichirApercu(int n) {
         MontrerApercu(p, false);
     };
     if (TexteFichier.bytes.size() <= kApercuDirect) {
-        appliquer(Engine::previewText(TexteFichier, th, n, memeLigne, false));
+        appliquer(Engine::previewText(TexteFichier, th, n, memeLigne));
         return;
     }
     RetenirSauvFich();
     const EncText texte = TexteFichier;
-    apercu()->compute([=] { return Engine::previewText(texte, th, n, memeLigne, false); }, appliquer);
+    apercu()->compute([=] { return Engine::previewText(texte, th, n, memeLigne); }, appliquer);
 }
 
 void WinMain::MontrerApercu(const Engine::PreviewText& p, bool ouverture) {

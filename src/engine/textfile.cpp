@@ -286,7 +286,24 @@ bool save(const QString& path, const QString& text, const TextEncoding& dest, bo
 }  // namespace
 
 QString unwritableText(char32_t character, int line) {
-    return QStringLiteral("U+%1 cannot be written, line %2").arg(uint(character), 4, 16, QLatin1Char('0')).arg(line);
+    // The code as Unicode writes it, upper case, at least four digits.
+    const QString code = QStringLiteral("U+%1").arg(uint(character), 4, 16, QLatin1Char('0')).toUpper();
+    // The character itself only where it shows as itself: not a space, a control or format
+    // character, a combining mark (it would sit on the quote), a surrogate, or an unassigned
+    // or private code. French quotes, with the no-break spaces French puts inside them.
+    QString nom = code;
+    switch (QChar::category(character)) {
+        case QChar::Mark_NonSpacing: case QChar::Mark_SpacingCombining: case QChar::Mark_Enclosing:
+        case QChar::Separator_Space: case QChar::Separator_Line: case QChar::Separator_Paragraph:
+        case QChar::Other_Control: case QChar::Other_Format: case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse: case QChar::Other_NotAssigned: break;
+        default:
+            nom = QStringLiteral("\u00AB\u00A0") + QString::fromUcs4(&character, 1) + QStringLiteral("\u00A0\u00BB (") +
+                  code + QLatin1Char(')');
+    }
+    return QStringLiteral("Le caract\u00E8re %1 de la ligne %2 n'existe pas dans l'encodage de destination.")
+        .arg(nom)
+        .arg(line);
 }
 
 bool SauvFichier(const QString& path, const QString& text, const TextEncoding& dest, bool keepDates,

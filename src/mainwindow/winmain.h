@@ -243,8 +243,6 @@ public:
     // A preview is being worked out: no conversion exists yet for a save, whose button and
     // menu item stay disabled until it is shown.
     bool SauvFichAttend() const { return SauvFichRetenu_; }
-    // A big file is being read and converted for the preview, not yet shown.
-    bool OuvertureEnCours() const { return !OuvertureEnCours_.isEmpty(); }
     // The save button's enabled state as the enabling rules set it.
     void EnableSauvFich(bool enabled);
     // The preview of a settings change (rule placeholders already substituted): the text

@@ -1,10 +1,6 @@
 // The twelve menu commands of the application object.
 
 #include <QAction>
-#include <QComboBox>
-#include <QFont>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QUrl>
 
 #include "about/updatecheck.h"
@@ -14,7 +10,6 @@
 #include "app/fncts_text.h"
 #include "app/localisation.h"
 #include "app/paths.h"
-#include "engine/preview.h"
 #include "mainwindow/winmain.h"
 #include "menus/menubar1.h"
 #include "menus/urls.h"
@@ -30,27 +25,14 @@ bool actif(QAction* item) { return item->isEnabled() && Fncts::DrapMenu; }
 
 int derniereLigne(const WinMain* w) { return int(w->ThLBoxDrap.size()) - 1; }
 
-// After a sort or a check: the list box, then the loaded text processed again as it was read
-// (never cleaned), the preview and its mark. The rule texts go back to their placeholders
-// even when the conversion throws.
+// After a sort or a check: the list box, then the preview and its mark worked out again as
+// after a settings change, so that they always agree with what a save writes (a text not
+// valid in the source is shown cleaned and marked "#", as the save writes it). The rule
+// texts go back to their placeholders even when the conversion throws.
 void rafraichirApercu(WinMain* w, int n) {
     w->AffListeRR(n);
     const PrepListeRRGuard placeholders(*w, n, true);
-    if (w->OuvertureEnCours()) {
-        // The text last read is not the one being opened: that file is opened again, with
-        // the rules as they are now.
-        w->RafraichirApercu(n);
-        return;
-    }
-    const QString s = w->ReEncLFtexte(w->TexteFichier, n);
-    w->AffApercu(s);
-    if (w->TextAreaFich->font().family().compare(w->TextAreaFichFont, Qt::CaseInsensitive) != 0) {
-        QFont font = w->TextAreaFich->font();
-        font.setFamily(w->TextAreaFichFont);
-        w->TextAreaFich->setFont(font);
-    }
-    const bool memeLigne = w->PopupEncodSrc->currentIndex() == w->PopupEncodDest->currentIndex();
-    w->StTextModif->setText(Engine::MarqueModif(true, w->TexteFichier, s, memeLigne, *w, n));
+    w->RafraichirApercu(n);
 }
 
 QString messageAide() {

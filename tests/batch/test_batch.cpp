@@ -787,7 +787,7 @@ void TestBatch::writeFailure() {
     QCOMPARE(d.size(), 1);
     // A character the destination cannot hold is said as such, with where it is.
     if (cause == QLatin1String("character"))
-        QVERIFY(dit(d[0], Localisation::Txt_ErreurEncodFich(), QStringLiteral("f.txt\r\nU+20ac cannot be written, line 1")));
+        QVERIFY(dit(d[0], Localisation::Txt_ErreurEncodFich(), QStringLiteral("f.txt\r\nLe caractère « € » (U+20AC) de la ligne 1 n'existe pas dans l'encodage de destination.")));
     else
         QVERIFY(dit(d[0], Localisation::Txt_ErreurEcritFich(), QStringLiteral("f.txt")));
     QCOMPARE(lire(path), before);

@@ -16,6 +16,7 @@
 #include "app/localisation.h"
 #include "app/paths.h"
 #include "mainwindow/canvas.h"
+#include "menus/menubar1.h"
 #include "settings/fenetre.h"
 #include "testfiles.h"
 #include "testwindow.h"
@@ -68,6 +69,9 @@ private slots:
     void initTestCase() {
         w = ouvrir();
         QVERIFY(w);
+        // The rule list's Sort and Check, from the menu, redo the preview.
+        App::instance()->MenuBar = MenuBar1::instance();
+        ApplicationAddMenuHandlers();
         QTRY_VERIFY(Fncts::DrapMenu);
     }
     void init() {
@@ -242,7 +246,7 @@ private slots:
         QTest::newRow("target a link that leads nowhere") << "UTF8" << ansi << -1 << "dangling" << imposs << QByteArray() << -1;
         QTest::newRow("destination cannot hold the text")
             << "ASCII" << ansi << -1 << "file"
-            << avecExplication(Localisation::Txt_ErreurEncodFich(), QStringLiteral("U+00c9 cannot be written, line 1"))
+            << avecExplication(Localisation::Txt_ErreurEncodFich(), QStringLiteral("Le caractère « É » (U+00C9) de la ligne 1 n'existe pas dans l'encodage de destination."))
             << QByteArray() << 1;
     }
     void save() {
@@ -341,14 +345,14 @@ private slots:
         QTest::addColumn<QByteArray>("written");
         QTest::newRow("ring above, MacRoman to WindowsANSI")
             << "MacRoman" << "WindowsANSI" << QByteArray("\xFB") << false << kInval
-            << "U+02da cannot be written, line 1" << QByteArray();
+            << "Le caractère « ˚ » (U+02DA) de la ligne 1 n'existe pas dans l'encodage de destination." << QByteArray();
         QTest::newRow("accents and euro, UTF8 to ASCII")
             << "UTF8" << "ASCII" << QByteArray("\xC3\xA9 \xC3\xA8 \xE2\x82\xAC") << false << kInval
-            << "U+00e9 cannot be written, line 1" << QByteArray();
+            << "Le caractère « é » (U+00E9) de la ligne 1 n'existe pas dans l'encodage de destination." << QByteArray();
         QTest::newRow("on the third line") << "UTF8" << "ISOLatin1" << QByteArray("a\r\nb\n\xE2\x82\xAC") << false
-                                           << kInval << "U+20ac cannot be written, line 3" << QByteArray();
+                                           << kInval << "Le caractère « € » (U+20AC) de la ligne 3 n'existe pas dans l'encodage de destination." << QByteArray();
         QTest::newRow("brought in by a rule") << "UTF8" << "ASCII" << QByteArray("a->b") << true << kInval
-                                              << "U+2192 cannot be written, line 1" << QByteArray();
+                                              << "Le caractère « → » (U+2192) de la ligne 1 n'existe pas dans l'encodage de destination." << QByteArray();
         QTest::newRow("held by the destination") << "WindowsANSI" << "MacRoman" << QByteArray("\xE9t\xE9") << false
                                                  << kDiff << "" << QByteArray("\x8Et\x8E");
     }
@@ -474,24 +478,92 @@ private slots:
         QCOMPARE(lire(p(QStringLiteral("ReEncod.txt"))), QByteArray());
     }
 
-    // A rule that puts in a character the source cannot hold: the preview cleans it and marks
-    // "#"; saving reports the disagreeing mark, corrects it and writes the processed text.
-    void processedTextNotValidInSource() {
-        regler(w, QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"), 0,
-               {{true, QStringLiteral("->"), QStringLiteral("\u2192")}}, true);
-        w->ActOuvrF(ecrire(p(QStringLiteral("arrow.txt")), "a->b"));
-        QCOMPARE(marque(w), kInval);
-        QCOMPARE(apercu(w), QStringLiteral("ab"));
+    // Rules that bring in characters the source encoding lacks ("€" and "→" into ASCII): the
+    // processed text goes to the destination, never back to the source, so the preview shows
+    // what the save writes, marked "≠", or "#" where the destination cannot hold it; opened,
+    // after a settings change, after the rule list's Sort and Check, and at the save, with no
+    // "Pouet" and no internal report. A file text not valid in the source is still cleaned,
+    // with "Pouet" and "#".
+    void rulesBringInWhatTheSourceLacks_data() {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<bool>("pouet");
+        QTest::addColumn<QByteArray>("written");  // empty: nothing written, for this reason:
+        QTest::addColumn<QString>("explanation");
+        const QByteArray text("5 EUR -> b");
+        const QByteArray utf8("5 \xE2\x82\xAC \xE2\x86\x92 b");
+        const auto manque = [](const char* c, const char* code) {
+            return QStringLiteral("Le caract\u00E8re \u00AB\u00A0%1\u00A0\u00BB (U+%2) de la ligne 1 n'existe pas "
+                                  "dans l'encodage de destination.")
+                .arg(QString::fromUtf8(c), QLatin1String(code));
+        };
+        QTest::newRow("ASCII to UTF8") << "ASCII" << "UTF8" << text << kDiff << false << utf8 << "";
+        QTest::newRow("ASCII to ISOLatin1, no euro") << "ASCII" << "ISOLatin1" << text << kInval << false << QByteArray()
+                                                     << manque("\u20AC", "20AC");
+        QTest::newRow("ISOLatin1 to UTF8") << "ISOLatin1" << "UTF8" << text << kDiff << false << utf8 << "";
+        QTest::newRow("ISOLatin1 to WindowsANSI, no arrow") << "ISOLatin1" << "WindowsANSI" << text << kInval << false
+                                                            << QByteArray() << manque("\u2192", "2192");
+        QTest::newRow("WindowsANSI to UTF8") << "WindowsANSI" << "UTF8" << text << kDiff << false << utf8 << "";
+        QTest::newRow("WindowsANSI to itself, no arrow") << "WindowsANSI" << "WindowsANSI" << text << kInval << false
+                                                         << QByteArray() << manque("\u2192", "2192");
+        QTest::newRow("MacRoman to UTF8") << "MacRoman" << "UTF8" << text << kDiff << false << utf8 << "";
+        QTest::newRow("MacRoman to ASCII, no euro") << "MacRoman" << "ASCII" << text << kInval << false << QByteArray()
+                                                    << manque("\u20AC", "20AC");
+        QTest::newRow("a byte not valid in ASCII, to UTF8") << "ASCII" << "UTF8" << QByteArray("5 EUR \xE9-> b") << kInval
+                                                            << true << utf8 << "";
+    }
+    void rulesBringInWhatTheSourceLacks() {
+        QFETCH(QString, src);
+        QFETCH(QString, dest);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, mark);
+        QFETCH(bool, pouet);
+        QFETCH(QByteArray, written);
+        QFETCH(QString, explanation);
+        const QList<Regle> regles{{true, QStringLiteral("EUR"), QStringLiteral("\u20AC")},
+                                  {true, QStringLiteral("->"), QStringLiteral("\u2192")}};
+        const QString montre = QStringLiteral("5 \u20AC \u2192 b");
+        regler(w, src, dest, 0, regles, true);
+        // Each step shows the same text, mark and sounds, and nothing else.
+        const auto verifier = [&](const char* step) {
+            const bool pouetJoue = sons().contains(QStringLiteral("Pouet"));
+            const bool ok = apercu(w) == montre && marque(w) == mark && pouetJoue == (pouet && x_Pouet::Pouet()) &&
+                            Plat::dialogRecords().isEmpty() && Plat::beepCount() == 0;
+            if (!ok)
+                qWarning("%s: shown \"%s\", mark %s, Pouet %d, %d dialogs, %d beeps", step, qPrintable(apercu(w)),
+                         qPrintable(marque(w)), int(pouetJoue), int(Plat::dialogRecords().size()), int(Plat::beepCount()));
+            Plat::resetFakes();
+            return ok;
+        };
         Plat::resetFakes();
-        Plat::queueFileAnswer(p(QStringLiteral("arrow-out.txt")));
+        const QString f = ecrire(p(QStringLiteral("in.txt")), bytes);
+        w->ActOuvrF(f);
+        QVERIFY(verifier("open"));
+        regler(w, src, dest, 0, regles, true);
+        QVERIFY(verifier("settings change"));
+        QVERIFY(App::instance()->HandleMenu(QStringLiteral("FichierTriListRR")));
+        QVERIFY(verifier("sort"));
+        QVERIFY(App::instance()->HandleMenu(QStringLiteral("FichierVrifListRR")));
+        QVERIFY(verifier("check"));
+
+        const QString out = p(QStringLiteral("out.txt"));
+        Plat::queueFileAnswer(out);
         w->ActSauvF();
-        const auto boxes = dialogues(Plat::DialogKind::Box);
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].message, QStringLiteral("Error ! Please contact the authors, ActSauvF\nStTextModif is '#' "
-                                                  "and should be '\u2260'"));
-        QCOMPARE(marque(w), kDiff);
-        QCOMPARE(lire(p(QStringLiteral("arrow-out.txt"))), QByteArray("a\xE2\x86\x92" "b"));
-        QCOMPARE(w->ThLBoxRech.value(1), QStringLiteral("->"));
+        QVERIFY(dialogues(Plat::DialogKind::Box).isEmpty());  // no internal report
+        QCOMPARE(marque(w), mark);
+        const auto m = messages();
+        if (explanation.isEmpty()) {
+            QVERIFY(m.isEmpty());
+            QCOMPARE(lire(out), written);
+        } else {
+            QCOMPARE(m.size(), 1);
+            QCOMPARE(m[0].message, avecExplication(Localisation::Txt_ErreurEncodFich(), explanation));
+            QVERIFY(!QFileInfo::exists(out));
+        }
+        QCOMPARE(lire(f), bytes);
+        QCOMPARE(w->ThLBoxRech.value(2), QStringLiteral("->"));
     }
 
     void saveButtonDuringBatchRequestsStop() {

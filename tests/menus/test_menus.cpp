@@ -585,9 +585,9 @@ private slots:
         QTest::newRow("the destination cannot hold it") << u"UTF8"_s << u"ASCII"_s << false
                                                         << QByteArray("\xC3\xA9 \xE2\x82\xAC") << u"\u00E9 \u20AC"_s
                                                         << u"#"_s;
-        // Processed again as read, and never marked "#" (the preview is the engine's affair).
+        // Cleaned and marked "#" as after a settings change: the save writes it cleaned.
         QTest::newRow("invalid in the source") << u"UTF8"_s << u"UTF8"_s << false << QByteArray("a\xFF")
-                                               << QString() << kEgal;
+                                               << u"a"_s << u"#"_s;
     }
     void markAfterTheRefresh() {
         QFETCH(QString, src);
