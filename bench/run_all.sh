@@ -19,6 +19,11 @@ for exe in preview_open drop_many; do
   echo "== $exe"
   QT_QPA_PLATFORM=offscreen "$build/bench/$exe"
 done
+# The preview of a file that is one line (minified text, a one-line export).
+if [ -x "$build/bench/preview_open" ]; then
+  echo "== preview_open 50 --one-line"
+  QT_QPA_PLATFORM=offscreen "$build/bench/preview_open" 50 --one-line
+fi
 for script in "$here"/*compare.sh; do
   echo "== $(basename "$script")"
   "$script" "$build"

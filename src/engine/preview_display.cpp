@@ -3,8 +3,13 @@
 #include <QElapsedTimer>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVarLengthArray>
+
+#include "engine/preview_area.h"
 
 namespace {
 
@@ -13,6 +18,41 @@ namespace {
 constexpr qsizetype kPiece = 32 * 1024;
 // One turn of the event loop spends at most about this long on the text.
 constexpr qint64 kTurnMs = 20;
+// A long line is cut where the wrapping could break it, looked for this far back from the
+// most a block holds.
+constexpr qsizetype kCutLook = 256;
+static_assert(kCutLook < PreviewDisplay::kLongestBlock);
+
+// The length of the line break at i in t, 0 if there is none there: the characters that
+// end a block of a text document (CR LF counts as one break).
+qsizetype breakAt(const QString& t, qsizetype i) {
+    switch (t.at(i).unicode()) {
+        case u'\r': return i + 1 < t.size() && t.at(i + 1) == u'\n' ? 2 : 1;
+        case u'\n':
+        case 0x2029:  // paragraph separator
+        case 0xFDD0:  // the document's frame marks
+        case 0xFDD1: return 1;
+        default: return 0;
+    }
+}
+
+// Where a line with no break in t[limit - kLongestBlock, limit] is cut, at limit at most:
+// the last place where the wrapping could break it anyway (after a space...), or else the
+// last boundary between two characters as a reader sees them, so that the cut looks like
+// one more wrap and never parts a surrogate pair, or a letter from its accents.
+qsizetype cutPoint(const QString& t, qsizetype limit) {
+    const qsizetype from = limit - kCutLook;
+    // The character after the limit says whether the limit itself is such a place.
+    const QStringView window = QStringView(t).mid(from, kCutLook + 1);
+    unsigned char buffer[kCutLook + 2];
+    for (const auto type : {QTextBoundaryFinder::Line, QTextBoundaryFinder::Grapheme}) {
+        QTextBoundaryFinder finder(type, window, buffer, sizeof buffer);
+        finder.setPosition(window.size());
+        const qsizetype at = finder.toPreviousBoundary();
+        if (at > 0) return from + at;
+    }
+    return t.at(limit - 1).isHighSurrogate() && t.at(limit).isLowSurrogate() ? limit - 1 : limit;
+}
 
 }  // namespace
 
@@ -80,6 +120,7 @@ void PreviewDisplay::show(const QString& text) {
     computing_ = false;
     text_ = text;
     pos_ = 0;
+    lineStart_ = 0;
     if (!doc_->isEmpty()) {
         QTextDocument* const old = doc_;
         doc_ = newDocument();
@@ -98,22 +139,55 @@ void PreviewDisplay::feed() {
     QElapsedTimer spent;
     spent.start();
     QTextCursor end(doc_);
+    // One change for the area at the end of the turn; meanwhile no cursor asks for a layout.
+    end.beginEditBlock();
     end.movePosition(QTextCursor::End);
     do {
-        qsizetype stop = qMin(pos_ + kPiece, text_.size());
-        // Never between CR and LF, which would make two line breaks of one, nor inside a
-        // surrogate pair.
-        if (stop < text_.size() &&
-            ((text_.at(stop - 1) == u'\r' && text_.at(stop) == u'\n') || text_.at(stop - 1).isHighSurrogate()))
-            ++stop;
-        end.insertText(text_.mid(pos_, stop - pos_));
-        pos_ = stop;
+        insertPiece(end);
     } while (pos_ < text_.size() && spent.elapsed() < kTurnMs);
+    end.endEditBlock();
     if (pos_ < text_.size()) {
         turn_.start();
         return;
     }
     text_.clear();
     pos_ = 0;
+    lineStart_ = 0;
     emit whole();
+}
+
+void PreviewDisplay::insertPiece(QTextCursor& end) {
+    // Whole lines, or parts of a long one, up to about kPiece characters: never between CR
+    // and LF, which would make two line breaks of one.
+    const qsizetype size = text_.size();
+    const qsizetype stop = qMin(pos_ + kPiece, size);
+    const int first = doc_->blockCount() - 1;  // the block the piece goes on
+    QVarLengthArray<QStringView, 64> ends;     // the line breaks of the blocks it ends, in turn
+    qsizetype from = pos_;                     // not yet inserted
+    while (pos_ < stop) {
+        const qsizetype limit = lineStart_ + kLongestBlock;
+        const qsizetype scanEnd = qMin(size, limit + 1);
+        qsizetype i = pos_;
+        qsizetype n = 0;
+        while (i < scanEnd && (n = breakAt(text_, i)) == 0) ++i;
+        if (n > 0) {
+            ends.append(QStringView(text_).mid(i, n));
+            pos_ = lineStart_ = i + n;
+        } else if (i == size) {
+            pos_ = size;
+        } else {
+            // A line longer than a block holds: the document gets a break of its own there.
+            const qsizetype cut = cutPoint(text_, limit);
+            end.insertText(text_.mid(from, cut - from));
+            end.insertBlock();
+            ends.append(QStringView());
+            from = pos_ = lineStart_ = cut;
+        }
+    }
+    if (from < pos_) end.insertText(text_.mid(from, pos_ - from));
+    QTextBlock block = doc_->findBlockByNumber(first);
+    for (const QStringView lineBreak : ends) {
+        PreviewArea::setEnd(block, lineBreak);
+        block = block.next();
+    }
 }

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "app/localisation.h"
+#include "engine/preview_area.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/fncts_ui.h"
 #include "mainwindow/labblockui.h"
@@ -177,7 +178,7 @@ void WinMain::CreateControls0() {
     }
     Dessiner(ListBoxRechRempl, 234, 375, 406, 173, VG | VD | VB);
 
-    TextAreaFich = nommer(new QPlainTextEdit(c), "TextAreaFich");
+    TextAreaFich = nommer(new PreviewArea(c), "TextAreaFich");
     {
         QPlainTextEdit* const a = TextAreaFich;
         a->setReadOnly(true);

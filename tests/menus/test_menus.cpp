@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -22,6 +23,7 @@
 #include "app/fncts.h"
 #include "about/wininfos.h"
 #include "app/localisation.h"
+#include "engine/preview_display.h"
 #include "mainwindow/winmain.h"
 #include "menus/menubar1.h"
 #include "menus/urls.h"
@@ -664,6 +666,42 @@ private slots:
         // Copying from it still works.
         QTest::keyClick(w->TextAreaFich, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"aperçu"_s);
+    }
+
+    // Copying the preview, with Édition › Tout sélectionner then Copier or with the area's own
+    // Ctrl+C, gives the converted text: a long line that the area shows over several blocks
+    // comes back whole, and the line breaks as they are.
+    void copyThePreview() {
+        regler(u"WindowsANSI"_s, u"UTF8"_s, false, {});
+        QTemporaryDir dir;
+        QByteArray bytes;
+        for (int i = 0; i < 3000; ++i) bytes += "cr\xe8me br\xfbl\xe9" "e ";
+        bytes += "\r\n";
+        for (int i = 0; i < 100; ++i) bytes += "ligne " + QByteArray::number(i) + "\r\n";
+        const QString in = dir.filePath(u"long.txt"_s);
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->ActOuvrF(in);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
+        int longest = 0;
+        for (QTextBlock b = w->TextAreaFich->document()->begin(); b.isValid(); b = b.next())
+            longest = qMax(longest, b.length() - 1);
+        QVERIFY(longest <= PreviewDisplay::kLongestBlock);
+
+        const QString attendu = QString::fromLatin1(bytes);
+        w->TextAreaFich->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->TextAreaFich));
+        QGuiApplication::clipboard()->clear();
+        MenuBar1::Item(u"EditSelectAll"_s)->trigger();
+        MenuBar1::Item(u"EditCopy"_s)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), attendu);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(w->TextAreaFich, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), attendu);
     }
 
     // In the rule list, Ctrl+A selects every row and Ctrl+C copies the selected rows: search,
