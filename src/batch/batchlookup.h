@@ -1,6 +1,6 @@
 #pragma once
-// What file each path of a batch's queue leads to, asked of the file systems on threads of
-// their own (one statx each), so that a path on a mount that does not answer holds up
+// What file each entry of a batch's queue leads to, asked of the file systems on threads of
+// their own (one statx each), so that an entry on a mount that does not answer holds up
 // neither the lookups after it nor the worker's files before it. A thread stuck on such a
 // mount is never waited for: it ends on its own once the mount answers, and what it writes
 // lives as long as it does.
@@ -16,7 +16,7 @@
 
 namespace Batch {
 
-// What the lookup of one path found.
+// What the lookup of one entry found.
 struct Found {
     FileReplace::FileId id;  // device and inode (no birth time)
     bool regular = false;    // a regular file is there
@@ -24,12 +24,14 @@ struct Found {
     // device all came while none of its files had gone yet, so two of them that give the
     // same inode name one file, whichever names led to it.
     bool clean = false;
+    // The entry that stands for every entry by the same path (the first of them answered).
+    qsizetype first = -1;
 };
 
 class Lookups {
 public:
-    // Starts looking the paths up, in order.
-    explicit Lookups(QStringList paths);
+    // Starts looking up the entries of the queue, in order.
+    explicit Lookups(QStringList queue);
     // Starts no more lookups; a lookup under way is not waited for.
     ~Lookups();
     Lookups(const Lookups&) = delete;
@@ -39,18 +41,24 @@ public:
     // answer, or not for now.
     static constexpr std::chrono::milliseconds kHeldUp{1000};
 
-    // Whether the lookup of path i answered; found(i) is then what it found.
+    // Whether the lookup of entry i answered; found(i) is then what it found.
     bool answered(qsizetype i) const;
     const Found& found(qsizetype i) const;
+    // Whether another entry may lead to the same file as entry i by clean answers: false only
+    // once every lookup answered and none other did (i answered and clean).
+    bool mayShare(qsizetype i) const;
 
     enum class Wait { Answered, HeldUp, Stopped };
-    // Waits for the answer for path i, until stop is set, and, when untilHeldUp, no longer
+    // Waits for the answer for entry i, until stop is set, and, when untilHeldUp, no longer
     // than until that lookup is held up (or cannot start, every thread being held up).
     Wait waitFor(qsizetype i, const std::atomic<bool>& stop, bool untilHeldUp);
 
-    // Just before the batch replaces files on these devices: when wait, first lets the lookups
-    // under way answer, all but those held up (or until stop is set). An answer that comes
-    // after this is not clean when it is on one of the devices.
+    // Waits until every lookup has answered, all but those held up (and those that wait for
+    // a thread while every one is held up), or until stop is set.
+    void awaitAll(const std::atomic<bool>& stop);
+
+    // Just before the batch replaces files on these devices: when wait, first awaitAll(). An
+    // answer that comes after this is not clean when it is on one of the devices.
     void beforeReplacing(const std::vector<dev_t>& devices, const std::atomic<bool>& stop, bool wait);
 
 private:

@@ -34,6 +34,9 @@ public:
 
     Result run() {
         examine();
+        // The files are converted once the lookups have answered, all but those held up: the
+        // worker's own calls do not then compete with them, and all those answers are clean.
+        memory_.lookups->awaitAll(stop_);
         const int n = int(job_.th.ThLBoxDrap.size()) - 1;
         const qsizetype count = job_.queue.size();
         for (qsizetype i = 0; i < count; ++i) {
@@ -111,8 +114,8 @@ private:
         if (!ok) {
             for (const Waiting& w : waiting_) {
                 if (w.tag < failed) continue;
-                memory_.convertedPaths[std::size_t(w.place)] = false;
-                if (w.clean) memory_.convertedFiles.erase(w.file);
+                memory_.convertedPaths[std::size_t(w.first)] = false;
+                if (w.noted) memory_.convertedFiles.erase(w.file);
             }
         }
         waiting_.clear();
@@ -121,30 +124,28 @@ private:
         return false;
     }
 
-    // The place of each entry of this run's queue among the paths looked up (-1 for a path
-    // the batch did not have when it began); for the first run of a batch, starts looking
-    // them up, each path once, off the worker's thread.
+    // The place of each entry of this run's queue in the queue the batch began with (-1 for
+    // a path that was not in it); for the first run of a batch, starts looking them all up,
+    // off the worker's thread.
     void examine() {
         const qsizetype count = job_.queue.size();
         places_.assign(std::size_t(count), -1);
-        auto& known = memory_.places;
-        if (memory_.lookups) {
-            for (qsizetype i = 0; i < count; ++i) {
-                const auto it = known.find(job_.queue.at(i));
-                if (it != known.end()) places_[std::size_t(i)] = it->second;
-            }
+        if (!memory_.lookups) {
+            for (qsizetype i = 0; i < count; ++i) places_[std::size_t(i)] = i;
+            memory_.queue = job_.queue;
+            memory_.convertedPaths.assign(std::size_t(count), false);
+            memory_.lookups = std::make_unique<Lookups>(job_.queue);
             return;
         }
-        QStringList paths;
-        paths.reserve(count);
-        known.reserve(std::size_t(count));
-        for (qsizetype i = 0; i < count; ++i) {
-            const auto [it, added] = known.try_emplace(job_.queue.at(i), paths.size());
-            if (added) paths << job_.queue.at(i);
-            places_[std::size_t(i)] = it->second;
+        auto& known = memory_.places;
+        if (known.empty()) {
+            known.reserve(std::size_t(memory_.queue.size()));
+            for (qsizetype i = 0; i < memory_.queue.size(); ++i) known.try_emplace(memory_.queue.at(i), i);
         }
-        memory_.convertedPaths.assign(std::size_t(paths.size()), false);
-        memory_.lookups = std::make_unique<Lookups>(std::move(paths));
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto it = known.find(job_.queue.at(i));
+            if (it != known.end()) places_[std::size_t(i)] = it->second;
+        }
     }
 
     // Waits for the lookup of entry i. One held up waits on a mount that does not answer, as
@@ -173,11 +174,11 @@ private:
     FileReplace::Group& group_;
     std::vector<qsizetype> places_;  // see examine()
     // The entries whose replacements the group holds, not yet in place: the position of
-    // each, its path's place, and its file as a clean answer gave it.
+    // each, the entry that stands for its path, and its file, when noted as converted.
     struct Waiting {
         qsizetype tag;
-        qsizetype place;
-        bool clean;
+        qsizetype first;
+        bool noted;
         FileReplace::FileId file;
     };
     std::vector<Waiting> waiting_;
@@ -194,8 +195,9 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     const qsizetype place = places_[std::size_t(i)];
     const Found* found = place >= 0 ? &memory_.lookups->found(place) : nullptr;
     if (found) {
-        if (memory_.convertedPaths[std::size_t(place)]) return Issue::Done;
-        if (found->clean && memory_.convertedFiles.count(found->id)) return Issue::Done;
+        if (memory_.convertedPaths[std::size_t(found->first)]) return Issue::Done;
+        if (found->clean && !memory_.convertedFiles.empty() && memory_.convertedFiles.count(found->id))
+            return Issue::Done;
     }
     EncText text{QByteArray(), th.ThEncodSrc};
     Engine::FileDates dates;
@@ -228,9 +230,10 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
             if (std::find(devices_.begin(), devices_.end(), dates.device) == devices_.end())
                 devices_.push_back(dates.device);
             if (found) {
-                memory_.convertedPaths[std::size_t(place)] = true;
-                if (found->clean) memory_.convertedFiles.insert(found->id);
-                waiting_.push_back({i, place, found->clean, found->id});
+                memory_.convertedPaths[std::size_t(found->first)] = true;
+                const bool noted = found->clean && memory_.lookups->mayShare(place);
+                if (noted) memory_.convertedFiles.insert(found->id);
+                waiting_.push_back({i, found->first, noted, found->id});
             }
             return Issue::Done;
         case Engine::Outcome::Untouched: return Issue::Done;

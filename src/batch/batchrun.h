@@ -48,15 +48,17 @@ struct Memory {
     // stands at a converted file's name from then on and what a later entry (a link to a
     // file already converted) leads to.
     FileReplace::Group group;
-    // What each path of the queue led to, each path looked up once, from when the batch
-    // began (see Lookups), and each path's place among them. The answers given before the
-    // batch replaced any file on their device (clean ones) say which entries lead to one
-    // file, and they stay one file for the whole batch, also where its identity changes
-    // later (a file system that numbers a file anew once the kernel forgot it).
+    // What each entry of the queue as the batch began led to (see Lookups): the clean answers
+    // say which entries lead to one file, and they stay one file for the whole batch, also
+    // where its identity changes later (a file system that numbers a file anew once the
+    // kernel forgot it). Entries by one path are one file.
+    QStringList queue;
     std::unique_ptr<Lookups> lookups;
+    // Each path's first entry in that queue, made for the runs after the first.
     std::unordered_map<QString, qsizetype> places;
-    // The paths whose file was converted (put in place, or waiting in the group), and those
-    // files as the clean answers gave them.
+    // The files converted (put in place, or waiting in the group): by the entry that stands
+    // for their path (Found::first), and as clean answers gave them, those that another entry
+    // may lead to.
     std::vector<bool> convertedPaths;
     std::unordered_set<FileReplace::FileId, FileReplace::FileIdHash> convertedFiles;
 };
@@ -71,9 +73,9 @@ struct Memory {
 // FileReplace::Group::made), counts as handled once that file was converted, in this run or
 // an earlier one, or its conversion waits to be put in place. Any other file is read: one
 // left untouched or one that failed is looked at again when an entry leads to it again.
-// The worker opens an entry only once its lookup answered: while it waits for one that is
-// held up (its mount does not answer), the files before it are in place, and a stop request
-// ends the walk. Never throws.
+// The walk begins once the lookups have answered, all but those held up, and opens an entry
+// only once its own answered: while it waits for one that is held up (its mount does not
+// answer), the files before it are in place, and a stop request ends the walk. Never throws.
 Result Run(const Job& job, std::atomic<bool>& stop, Memory& memory);
 // A batch of one run.
 Result Run(const Job& job, std::atomic<bool>& stop);
