@@ -5,7 +5,8 @@
 // change when the kernel forgets a file, times without change time). Where a folder cannot be
 // had (not root, no loop devices or /dev/fuse, a tool missing) ok() is false and why() says
 // why: the test skips. Also a folder seen through FUSE (bindfs), as a network or user-space
-// file system shows it: what the kernel holds of a file may lag behind it there.
+// file system shows it: what the kernel holds of a file may lag behind it there; and a FUSE
+// mount that does not answer (HungMount).
 
 #include <QByteArray>
 #include <QDir>
@@ -17,7 +18,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <optional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -159,6 +164,60 @@ private:
     QString path_, mountPoint_, loop_, why_;
     bool mounted_ = false;
     bool ok_ = false;
+};
+
+// A FUSE file system whose server has stopped answering, as a network mount whose server is
+// gone: every request to it waits until the server goes on. It is mounted in a mount
+// namespace of this process's own, so no other program on the machine meets it. Root only.
+class HungMount {
+public:
+    HungMount() {
+        if (::geteuid() != 0) { why_ = "needs root"; return; }
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty()) { why_ = "needs bindfs"; return; }
+        if (!dir_.isValid() || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why_ = "no mount namespace of its own";
+            return;
+        }
+        QDir().mkpath(source());
+        QDir().mkpath(mountPoint());
+        // The server dies with the test, whatever happens to the test.
+        server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        server_.start(bindfs, {QStringLiteral("-f"), source(), mountPoint()});
+        if (!server_.waitForStarted()) { why_ = "bindfs does not start"; return; }
+        for (int i = 0; i < 100 && !mounted(); ++i) QThread::msleep(50);
+        if (!mounted()) { why_ = "bindfs does not mount"; return; }
+        ::kill(pid_t(server_.processId()), SIGSTOP);
+        stopped_ = true;
+    }
+    ~HungMount() {
+        resume();
+        if (mounted()) ::umount2(QFile::encodeName(mountPoint()).constData(), MNT_DETACH);
+        server_.terminate();
+        if (!server_.waitForFinished(5000)) server_.kill();
+        server_.waitForFinished();
+    }
+    QString skipReason() const { return QString::fromLatin1(why_); }
+    QString mountPoint() const { return dir_.filePath(QStringLiteral("mnt")); }
+    // The folder the mount shows: files put there directly are seen through the mount.
+    QString source() const { return dir_.filePath(QStringLiteral("src")); }
+    void resume() {
+        if (stopped_) ::kill(pid_t(server_.processId()), SIGCONT);
+        stopped_ = false;
+    }
+
+private:
+    // Read from the mount table, which asks no file system.
+    bool mounted() const {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        if (!table.open(QIODevice::ReadOnly)) return false;
+        return table.readAll().contains(' ' + QFile::encodeName(mountPoint()) + ' ');
+    }
+    QTemporaryDir dir_;
+    QProcess server_;
+    const char* why_ = nullptr;
+    bool stopped_ = false;
 };
 
 }  // namespace TestFileSystems

@@ -1,5 +1,6 @@
 target_sources(orv_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/batchrun.h ${CMAKE_CURRENT_LIST_DIR}/batchrun.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/batchrun.h ${CMAKE_CURRENT_LIST_DIR}/batchrun.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/batchlookup.h ${CMAKE_CURRENT_LIST_DIR}/batchlookup.cpp)
 target_sources(orv_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/batchlaunch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/batchdrop.cpp

@@ -1,10 +1,7 @@
 #include "batch/batchrun.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
-#include <fcntl.h>
-#include <unordered_map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -36,10 +33,14 @@ public:
         : job_(job), stop_(stop), memory_(memory), group_(memory.group) {}
 
     Result run() {
-        if (!memory_.examined) examine();
+        examine();
+        // The files are converted once the lookups have answered, all but those held up: the
+        // worker's own calls do not then compete with them, and all those answers are clean.
+        memory_.lookups->awaitAll(stop_);
         const int n = int(job_.th.ThLBoxDrap.size()) - 1;
         const qsizetype count = job_.queue.size();
         for (qsizetype i = 0; i < count; ++i) {
+            if (!lookedUp(i)) break;
             const QString& path = job_.queue.at(i);
             Issue issue;
             bool reading = false;
@@ -51,23 +52,23 @@ public:
                 issue = reading ? Issue::ReadFailed : Issue::WriteFailed;
             }
             if (issue == Issue::Stopped) {
-                settle();
+                settle(true);
                 break;
             }
             if (issue != Issue::Done) {
-                if (settle()) report(issue, i);
+                if (settle(false)) report(issue, i);
                 break;
             }
-            if (group_.full() && !settle()) break;
+            if (group_.full() && !settle(false)) break;
             reached(Point::Done, i);
             if (stop_) {
-                settle();
+                settle(true);
                 break;
             }
             // No yield between files: the worker is a thread of its own, and the window's
             // thread runs meanwhile anyway.
         }
-        settle();
+        settle(true);
         return std::move(r_);
     }
 
@@ -90,9 +91,15 @@ private:
     }
 
     // Puts in place what the group holds. False when one of them could not be: that file's
-    // failure is then reported, and it and the files after it stay queued.
-    bool settle() {
+    // failure is then reported, and it and the files after it stay queued. last: nothing of
+    // the batch comes after them (a stop, the end of the queue), so no later entry needs the
+    // lookups still under way.
+    bool settle(bool last) {
         if (group_.empty()) return true;
+        // Once a file is replaced its inode number may go to another file: the lookups that
+        // answer later are not compared with the others on its device.
+        memory_.lookups->beforeReplacing(devices_, stop_, !last);
+        devices_.clear();
         qsizetype failed = -1;
         bool ok = false;
         try {
@@ -104,32 +111,59 @@ private:
         if (failed < 0) failed = 0;
         // Those in place are converted; the one that failed is reported, and it and those
         // after it stay queued for a later run ("Continuer"), to be looked at again.
-        for (const auto& [tag, twin] : waiting_)
-            if (!ok && tag >= failed) memory_.converted.remove(twin);
+        if (!ok) {
+            for (const Waiting& w : waiting_) {
+                if (w.tag < failed) continue;
+                memory_.convertedPaths[std::size_t(w.first)] = false;
+                if (w.noted) memory_.convertedFiles.erase(w.file);
+            }
+        }
         waiting_.clear();
         if (ok) return true;
         report(Issue::WriteFailed, failed);
         return false;
     }
 
-    // Finds the entries of the queue that lead to one file, all looked at in one go (one
-    // statx each, before any file is replaced).
+    // The place of each entry of this run's queue in the queue the batch began with (-1 for
+    // a path that was not in it); for the first run of a batch, starts looking them all up,
+    // off the worker's thread.
     void examine() {
-        memory_.examined = true;
-        std::unordered_map<FileReplace::FileId, qsizetype, FileReplace::FileIdHash> first;
-        first.reserve(std::size_t(job_.queue.size()));
-        for (qsizetype i = 0; i < job_.queue.size(); ++i) {
-            const QByteArray name = QFile::encodeName(job_.queue.at(i));
-            struct statx sx {};
-            if (name.isEmpty() || ::statx(AT_FDCWD, name.constData(), 0, STATX_TYPE | STATX_INO, &sx) != 0 ||
-                !S_ISREG(sx.stx_mode))
-                continue;
-            const FileReplace::FileId id = FileReplace::fileId(sx);
-            const auto [it, added] = first.try_emplace(FileReplace::FileId{id.device, id.inode}, i);
-            if (added) continue;
-            memory_.twins.insert(job_.queue.at(it->second), it->second);
-            memory_.twins.insert(job_.queue.at(i), it->second);
+        const qsizetype count = job_.queue.size();
+        places_.assign(std::size_t(count), -1);
+        if (!memory_.lookups) {
+            for (qsizetype i = 0; i < count; ++i) places_[std::size_t(i)] = i;
+            memory_.queue = job_.queue;
+            memory_.convertedPaths.assign(std::size_t(count), false);
+            memory_.lookups = std::make_unique<Lookups>(job_.queue);
+            return;
         }
+        auto& known = memory_.places;
+        if (known.empty()) {
+            known.reserve(std::size_t(memory_.queue.size()));
+            for (qsizetype i = 0; i < memory_.queue.size(); ++i) known.try_emplace(memory_.queue.at(i), i);
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto it = known.find(job_.queue.at(i));
+            if (it != known.end()) places_[std::size_t(i)] = it->second;
+        }
+    }
+
+    // Waits for the lookup of entry i. One held up waits on a mount that does not answer, as
+    // the entry's own open would: the files before it are put in place first, and the wait
+    // then lasts until it answers or a stop is asked for. False when the walk ends there (a
+    // stop, or a file before it that could not be put in place, reported).
+    bool lookedUp(qsizetype i) {
+        const qsizetype place = places_[std::size_t(i)];
+        Lookups& lookups = *memory_.lookups;
+        if (place < 0 || lookups.answered(place)) return true;
+        Lookups::Wait w = lookups.waitFor(place, stop_, true);
+        if (w == Lookups::Wait::HeldUp) {
+            if (!settle(false)) return false;
+            w = lookups.waitFor(place, stop_, false);
+        }
+        if (w == Lookups::Wait::Answered) return true;
+        settle(true);
+        return false;
     }
 
     Issue convertOne(const QString& path, qsizetype i, int n, bool& reading);
@@ -138,10 +172,18 @@ private:
     std::atomic<bool>& stop_;
     Memory& memory_;
     FileReplace::Group& group_;
-    // The entries whose replacements the group holds, not yet in place, that have twins: the
-    // position of each and the first of its twins.
-    std::vector<std::pair<qsizetype, qsizetype>> waiting_;
-    Engine::WriteFailure why_;  // why the last file's write failed
+    std::vector<qsizetype> places_;  // see examine()
+    // The entries whose replacements the group holds, not yet in place: the position of
+    // each, the entry that stands for its path, and its file, when noted as converted.
+    struct Waiting {
+        qsizetype tag;
+        qsizetype first;
+        bool noted;
+        FileReplace::FileId file;
+    };
+    std::vector<Waiting> waiting_;
+    std::vector<dev_t> devices_;  // where they go
+    Engine::WriteFailure why_;    // why the last file's write failed
     Result r_;
 };
 
@@ -150,8 +192,13 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     // A file this batch converted (queued twice, or through a link; in this run or before a
     // "Continuer"): converted once, this entry counts as handled. A file left untouched or
     // that failed was not written, and is looked at again.
-    const qsizetype twin = memory_.twins.isEmpty() ? -1 : memory_.twins.value(path, -1);
-    if (twin >= 0 && memory_.converted.contains(twin)) return Issue::Done;
+    const qsizetype place = places_[std::size_t(i)];
+    const Found* found = place >= 0 ? &memory_.lookups->found(place) : nullptr;
+    if (found) {
+        if (memory_.convertedPaths[std::size_t(found->first)]) return Issue::Done;
+        if (found->clean && !memory_.convertedFiles.empty() && memory_.convertedFiles.count(found->id))
+            return Issue::Done;
+    }
     EncText text{QByteArray(), th.ThEncodSrc};
     Engine::FileDates dates;
     Engine::SourceFile in;
@@ -180,9 +227,13 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
                : Engine::ConvertWhole(text, n, path, th, job_.force, dates, &why_, &group_, i, &halt);
     switch (o) {
         case Engine::Outcome::Written:
-            if (twin >= 0) {
-                memory_.converted.insert(twin);
-                waiting_.emplace_back(i, twin);
+            if (std::find(devices_.begin(), devices_.end(), dates.device) == devices_.end())
+                devices_.push_back(dates.device);
+            if (found) {
+                memory_.convertedPaths[std::size_t(found->first)] = true;
+                const bool noted = found->clean && memory_.lookups->mayShare(place);
+                if (noted) memory_.convertedFiles.insert(found->id);
+                waiting_.push_back({i, found->first, noted, found->id});
             }
             return Issue::Done;
         case Engine::Outcome::Untouched: return Issue::Done;
@@ -195,6 +246,9 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
 }
 
 }  // namespace
+
+Memory::Memory() = default;
+Memory::~Memory() = default;
 
 Result Run(const Job& job, std::atomic<bool>& stop, Memory& memory) { return Walk(job, stop, memory).run(); }
 

@@ -4,13 +4,16 @@
 // worker thread runs it; tests and benchmarks run it without a window.
 
 #include <QDateTime>
-#include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "batch/batchlookup.h"
 #include "engine/conversion.h"
 #include "platform/filereplace.h"
 #include "settings/interfaceth.h"
@@ -39,31 +42,40 @@ struct Result {
 // run over the rest of the queue, and a file an earlier run converted must not be converted
 // a second time (its text would be taken again as the source encoding).
 struct Memory {
+    Memory();
+    ~Memory();  // lookups under way are not waited for
     // Puts the written files in place; it also knows the new files it made, which is what
     // stands at a converted file's name from then on and what a later entry (a link to a
     // file already converted) leads to.
     FileReplace::Group group;
-    // The entries that led to one file when the batch began, all its files there at once (no
-    // two of them could share an identity then): each such entry by its path, with the
-    // position of the first of them. Known this way, a file queued twice stays one file for
-    // the whole batch, also where its identity changes later (a file system that numbers a
-    // file anew once the kernel forgot it).
-    bool examined = false;
-    QHash<QString, qsizetype> twins;
-    // Those of them whose file was converted (put in place, or waiting in the group).
-    QSet<qsizetype> converted;
+    // What each entry of the queue as the batch began led to (see Lookups): the clean answers
+    // say which entries lead to one file, and they stay one file for the whole batch, also
+    // where its identity changes later (a file system that numbers a file anew once the
+    // kernel forgot it). Entries by one path are one file.
+    QStringList queue;
+    std::unique_ptr<Lookups> lookups;
+    // Each path's first entry in that queue, made for the runs after the first.
+    std::unordered_map<QString, qsizetype> places;
+    // The files converted (put in place, or waiting in the group): by the entry that stands
+    // for their path (Found::first), and as clean answers gave them, those that another entry
+    // may lead to.
+    std::vector<bool> convertedPaths;
+    std::unordered_set<FileReplace::FileId, FileReplace::FileIdHash> convertedFiles;
 };
 
 // Walks the queue from its head. At the first failure it fills the report, sets stop and
 // counts the entries handled, the failed one included; a stop request seen after a file
 // is read, between two pieces of a file converted in pieces, in any step of a file converted
 // whole (every few megabytes of it), or after a file is done ends the walk without a report.
-// Each file is converted once in the batch that memory belongs to: an entry that led to the
-// same file as an earlier one when the batch began (see Memory), or that leads to a new file
-// the batch made and that still stands at its name (see FileReplace::Group::made), counts as
-// handled once that file was converted, in this run or an earlier one, or its conversion waits
-// to be put in place. Any other file is read: one left untouched or one that failed is looked
-// at again when an entry leads to it again. Never throws.
+// Each file is converted once in the batch that memory belongs to: an entry by a path already
+// met, or that led to the same file as an earlier one by clean answers (see Memory), or that
+// leads to a new file the batch made and that still stands at its name (see
+// FileReplace::Group::made), counts as handled once that file was converted, in this run or
+// an earlier one, or its conversion waits to be put in place. Any other file is read: one
+// left untouched or one that failed is looked at again when an entry leads to it again.
+// The walk begins once the lookups have answered, all but those held up, and opens an entry
+// only once its own answered: while it waits for one that is held up (its mount does not
+// answer), the files before it are in place, and a stop request ends the walk. Never throws.
 Result Run(const Job& job, std::atomic<bool>& stop, Memory& memory);
 // A batch of one run.
 Result Run(const Job& job, std::atomic<bool>& stop);

@@ -2,23 +2,16 @@
 // mounted ones or a fake list whose roots are folders of the temporary folder.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSemaphore>
-#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QThread>
-#include <csignal>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
 #include "app/fncts.h"
 #include "app/paths.h"
 #include "testfiles.h"
+#include "testfilesystems.h"
 #include "testmain.h"
 
 namespace {
@@ -56,58 +49,6 @@ private:
     QString file_, folder_;
     QFileDevice::Permissions perms_;
     bool ok_ = false, immutable_ = false;
-};
-
-// A FUSE file system whose server has stopped answering, as a network mount whose server is
-// gone: every request to it waits until the server goes on. It is mounted in a mount
-// namespace of this process's own, so no other program on the machine meets it. Root only.
-class HungMount {
-public:
-    HungMount() {
-        if (::geteuid() != 0) { why_ = "needs root"; return; }
-        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
-        if (bindfs.isEmpty()) { why_ = "needs bindfs"; return; }
-        if (!dir_.isValid() || ::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            why_ = "no mount namespace of its own";
-            return;
-        }
-        QDir().mkpath(dir_.filePath(QStringLiteral("src")));
-        QDir().mkpath(mountPoint());
-        // The server dies with the test, whatever happens to the test.
-        server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        server_.start(bindfs, {QStringLiteral("-f"), dir_.filePath(QStringLiteral("src")), mountPoint()});
-        if (!server_.waitForStarted()) { why_ = "bindfs does not start"; return; }
-        for (int i = 0; i < 100 && !mounted(); ++i) QThread::msleep(50);
-        if (!mounted()) { why_ = "bindfs does not mount"; return; }
-        ::kill(pid_t(server_.processId()), SIGSTOP);
-        stopped_ = true;
-    }
-    ~HungMount() {
-        resume();
-        if (mounted()) ::umount2(QFile::encodeName(mountPoint()).constData(), MNT_DETACH);
-        server_.terminate();
-        if (!server_.waitForFinished(5000)) server_.kill();
-        server_.waitForFinished();
-    }
-    QString skipReason() const { return QString::fromLatin1(why_); }
-    QString mountPoint() const { return dir_.filePath(QStringLiteral("mnt")); }
-    void resume() {
-        if (stopped_) ::kill(pid_t(server_.processId()), SIGCONT);
-        stopped_ = false;
-    }
-
-private:
-    // Read from the mount table, which asks no file system.
-    bool mounted() const {
-        QFile table(QStringLiteral("/proc/self/mountinfo"));
-        if (!table.open(QIODevice::ReadOnly)) return false;
-        return table.readAll().contains(' ' + QFile::encodeName(mountPoint()) + ' ');
-    }
-    QTemporaryDir dir_;
-    QProcess server_;
-    const char* why_ = nullptr;
-    bool stopped_ = false;
 };
 
 }  // namespace
@@ -149,7 +90,7 @@ private slots:
     void aHungMountHoldsUpNothingElse() {
         const QString file = t(QStringLiteral("hung/Docs/notes.txt"));
         touch(file);
-        HungMount hung;
+        TestFileSystems::HungMount hung;
         if (!hung.skipReason().isEmpty()) QSKIP(qPrintable(hung.skipReason()));
 
         QList<Fncts::Volume> vols;

@@ -464,8 +464,8 @@ void TestBatch::invalidText() {
 }
 
 // "Continuer" goes on over the rest of the queue without converting again a file the batch
-// already converted: here a.txt, queued again after the failing file, through a link or by its
-// name. Its replacement is a new file (a new inode), which must count as handled too, on every
+// already converted: here a.txt, queued again after the failing file, through a link (to it, or
+// to its folder) or by its name. Its replacement is a new file (a new inode), which must count as handled too, on every
 // file system: also where the kernel gives a file another number once it has forgotten it
 // (exFAT through FUSE, under memory pressure while the report is on screen).
 void TestBatch::continueConvertsOnce_data() {
@@ -478,6 +478,10 @@ void TestBatch::continueConvertsOnce_data() {
     QTest::addRow("%s, the name again", TestFileSystems::name(Kind::Temp)) << int(Kind::Temp) << false << false;
     QTest::addRow("%s, the name again, files forgotten", TestFileSystems::name(Kind::ExfatFuse))
         << int(Kind::ExfatFuse) << false << true;
+    // exFAT has no links: there the second entry goes through a link to its folder, from the
+    // temporary folder (a drop resolves a link to a file, not one on the way).
+    QTest::addRow("%s, a link to its folder, files forgotten", TestFileSystems::name(Kind::ExfatFuse))
+        << int(Kind::ExfatFuse) << true << true;
 }
 
 void TestBatch::continueConvertsOnce() {
@@ -487,8 +491,9 @@ void TestBatch::continueConvertsOnce() {
     if (!surFs(TestFileSystems::Kind(kind))) QSKIP(qPrintable(fs->why()));
     const QString a = fichier(QStringLiteral("a.txt"), QByteArray("cr\xe8me"));
     const QString bad = fichier(QStringLiteral("b.txt"), QByteArray("a\x81z"));
-    const QString lien = QDir(dossier).filePath(QStringLiteral("lien.txt"));
-    if (link) QVERIFY(QFile::link(a, lien));
+    const bool folderLink = kind == int(TestFileSystems::Kind::ExfatFuse);
+    const QString lien = folderLink ? dir->filePath(QStringLiteral("vers")) : QDir(dossier).filePath(QStringLiteral("lien.txt"));
+    if (link) QVERIFY(QFile::link(folderLink ? dossier : a, lien));
     bool forgotten = false;
     if (forget) {
         Plat::setDialogHook([&](const Plat::DialogRecord& r) {
@@ -497,7 +502,7 @@ void TestBatch::continueConvertsOnce() {
         });
     }
     Plat::queueDialogAnswer(1);  // "Continuer"
-    deposer({a, bad, link ? lien : a});
+    deposer({a, bad, !link ? a : folderLink ? lien + QStringLiteral("/a.txt") : lien});
     attendreFin();
     if (forget && !forgotten) QSKIP("the kernel may not be asked to forget files here");
 

@@ -5,13 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "app/localisation.h"
+#include "batch/batchlookup.h"
 #include "batch/batchrun.h"
 #include "platform/filereplace.h"
 #include "testfilesystems.h"
@@ -61,6 +64,8 @@ private slots:
     void queueBeyond16Bits();
     void sameFileOnce_data();
     void sameFileOnce();
+    void hungMount_data();
+    void hungMount();
     void failureWhenPuttingInPlace();
     void changedMeanwhile_data();
     void changedMeanwhile();
@@ -273,6 +278,92 @@ void TestBatchRun::sameFileOnce() {
     QCOMPARE(lire(job.queue.at(1)), QByteArray("\xc3\xa9"));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("lien.txt"))).isSymLink());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), between + 2);
+}
+
+// The second entry is on a mount that does not answer (a FUSE server stopped, as a network
+// server gone): it holds up the batch's turn at it, and only that. The file before it is
+// converted meanwhile, and a file queued again after it, by its name and through a link, is
+// still converted once: also where the kernel forgot the files meanwhile on a file system
+// that then numbers them anew (exFAT through FUSE). Once the mount answers the rest is
+// converted; a stop while the batch waits for it ends the batch at once. No thread is left
+// waiting on the mount once it answers.
+void TestBatchRun::hungMount_data() {
+    using TestFileSystems::Kind;
+    QTest::addColumn<int>("kind");       // where the other files are
+    QTest::addColumn<bool>("forget");    // the kernel forgets the files while the batch waits
+    QTest::addColumn<bool>("stopped");   // a stop while it waits, before the mount answers
+    QTest::addRow("%s, the mount answers again", TestFileSystems::name(Kind::Temp)) << int(Kind::Temp) << false << false;
+    QTest::addRow("%s, files forgotten, the mount answers again", TestFileSystems::name(Kind::ExfatFuse))
+        << int(Kind::ExfatFuse) << true << false;
+    QTest::addRow("%s, a stop while it waits", TestFileSystems::name(Kind::Temp)) << int(Kind::Temp) << false << true;
+}
+
+void TestBatchRun::hungMount() {
+    QFETCH(int, kind);
+    QFETCH(bool, forget);
+    QFETCH(bool, stopped);
+    // First: the folders below are mounted in its mount namespace.
+    TestFileSystems::HungMount hung;
+    if (!hung.skipReason().isEmpty()) QSKIP(qPrintable(hung.skipReason()));
+    TestFileSystems::Folder fs{TestFileSystems::Kind(kind)};
+    if (!fs.ok()) QSKIP(qPrintable(fs.why()));
+    QTemporaryDir links;
+    const QString a = QDir(fs.path()).filePath(QStringLiteral("a.txt"));
+    const QString c = QDir(fs.path()).filePath(QStringLiteral("c.txt"));
+    // Put there past the mount: the kernel knows nothing of it, and asks the server.
+    const QString b = QDir(hung.mountPoint()).filePath(QStringLiteral("b.txt"));
+    ecrire(a, QByteArray("cr\xe8me"));
+    ecrire(QDir(hung.source()).filePath(QStringLiteral("b.txt")), QByteArray("\xe9t\xe9"));
+    ecrire(c, QByteArray("\xe9t\xe9"));
+    const QString lien = links.filePath(QStringLiteral("lien.txt"));
+    QVERIFY(QFile::link(a, lien));
+
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = {a, b, c, lien, a};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
+    Batch::Result r;
+    std::thread worker([&] {
+        r = Batch::Run(job, stop);
+        ended = true;
+    });
+    // Not a measure of speed: held up by the mount, a would not be converted before it answers.
+    bool before = false;
+    for (int k = 0; k < 400 && !before; ++k) {
+        QThread::msleep(50);
+        before = lire(a) == QByteArray("cr\xc3\xa8me");
+    }
+    bool forgotten = false;
+    if (before && forget) {
+        forgotten = TestFileSystems::Folder::forgetFiles();
+        QThread::msleep(100);  // the worker still waits for b
+    }
+    const QByteArray cMeanwhile = lire(c);
+    bool endedHeld = false;
+    if (stopped) {
+        stop = true;
+        for (int k = 0; k < 400 && !ended; ++k) QThread::msleep(50);
+        endedHeld = ended;
+    }
+    hung.resume();
+    worker.join();
+    QVERIFY2(before, "the file before the entry on the mount was held up");
+    if (forget && !forgotten) QSKIP("the kernel may not be asked to forget files here");
+    QCOMPARE(cMeanwhile, QByteArray("\xe9t\xe9"));
+    QVERIFY(r.alert.isEmpty());
+    QCOMPARE(r.handled, 0);
+    QCOMPARE(lire(a), QByteArray("cr\xc3\xa8me"));
+    QVERIFY(QFileInfo(lien).isSymLink());
+    if (stopped) {
+        QVERIFY2(endedHeld, "the stop waited for the mount");
+        QCOMPARE(lire(b), QByteArray("\xe9t\xe9"));
+        QCOMPARE(lire(c), QByteArray("\xe9t\xe9"));
+    } else {
+        QCOMPARE(lire(b), QByteArray("\xc3\xa9t\xc3\xa9"));
+        QCOMPARE(lire(c), QByteArray("\xc3\xa9t\xc3\xa9"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
 }
 
 // Files are put in place a group at a time. One that cannot be (its name became a folder
