@@ -182,8 +182,12 @@ public:
         }
         QDir().mkpath(source());
         QDir().mkpath(mountPoint());
-        // The server dies with the test, whatever happens to the test.
-        server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        // The server dies with the test, whatever happens to the test; in a session of its own,
+        // no hang-up meant for the test's process group reaches it while it is stopped.
+        server_.setChildProcessModifier([] {
+            ::setsid();
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
         server_.start(bindfs, {QStringLiteral("-f"), source(), mountPoint()});
         if (!server_.waitForStarted()) { why_ = "bindfs does not start"; return; }
         for (int i = 0; i < 100 && !mounted(); ++i) QThread::msleep(50);
