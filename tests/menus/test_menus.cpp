@@ -121,6 +121,19 @@ class TestMenus : public QObject {
     }
     QStringList rech() const { return w->ThLBoxRech.mid(1); }
 
+    // long.txt in dir, holding bytes; empty when it could not be written.
+    static QString longFile(const QTemporaryDir& dir, const QByteArray& bytes) {
+        const QString in = dir.filePath(u"long.txt"_s);
+        QFile f(in);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? in : QString();
+    }
+    // The window shown and active, as the user has it.
+    bool showWindow() {
+        w->show();
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
+    }
+
 private slots:
     void initTestCase() {
         qApp->installEventFilter(&modales);
@@ -357,13 +370,9 @@ private slots:
         QTemporaryDir dir;
         QByteArray bytes;
         for (int i = 0; i < 300000; ++i) bytes += "ligne " + QByteArray::number(i) + " cr\xe8me br\xfbl\xe9" "e\r\n";
-        const QString in = dir.filePath(u"long.txt"_s), out = dir.filePath(u"out.txt"_s);
-        QFile f(in);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-        f.close();
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        const QString in = longFile(dir, bytes), out = dir.filePath(u"out.txt"_s);
+        QVERIFY(!in.isEmpty());
+        QVERIFY(showWindow());
         Plat::queueFileAnswer(out);
         w->ActOuvrF(in);
         QVERIFY(w->SauvFichAttend());
@@ -678,13 +687,9 @@ private slots:
         for (int i = 0; i < 3000; ++i) bytes += "cr\xe8me br\xfbl\xe9" "e ";
         bytes += "\r\n";
         for (int i = 0; i < 100; ++i) bytes += "ligne " + QByteArray::number(i) + "\r\n";
-        const QString in = dir.filePath(u"long.txt"_s);
-        QFile f(in);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-        f.close();
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        const QString in = longFile(dir, bytes);
+        QVERIFY(!in.isEmpty());
+        QVERIFY(showWindow());
         w->ActOuvrF(in);
         QTRY_VERIFY_WITH_TIMEOUT(!w->ApercuEnCours(), 60000);
         int longest = 0;
