@@ -69,7 +69,9 @@ void setStepHook(std::function<void(Step)> hook);
 // whether the result still fails enc's validity test; with this registry it never does,
 // but the caller keeps the final test and its three beeps.
 QByteArray cleanInvalid(const QByteArray& bytes, const TextEncoding& enc, bool* stillInvalid = nullptr);
-// The text less the characters enc cannot write: the cleaning of a processed text.
+// The text less the characters enc cannot write. The program never cleans a processed text
+// (one that the destination cannot hold is not written); the benchmarks and the fuzz target
+// use it to make a text that a member can write.
 QString cleanUnencodable(const QString& text, const TextEncoding& enc);
 
 // ---- Conversion of one text -------------------------------------------------------------

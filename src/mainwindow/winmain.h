@@ -245,8 +245,9 @@ public:
     bool SauvFichAttend() const { return SauvFichRetenu_; }
     // The save button's enabled state as the enabling rules set it.
     void EnableSauvFich(bool enabled);
-    // The preview of a settings change (rule placeholders already substituted): the text
-    // last read processed again with its mark; a big one is worked out off this thread.
+    // The preview of a settings change, or of the rule list's Sort and Check (rule
+    // placeholders already substituted): the text last read processed again with its mark; a
+    // big one is worked out off this thread.
     void RafraichirApercu(int n);
     // Drops on the file box: the dropped items as local paths (an empty entry: an item that
     // brings no local file); unreadable: the positions of the files whose names no path can
