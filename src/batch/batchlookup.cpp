@@ -58,6 +58,7 @@ struct Lookups::State : std::enable_shared_from_this<State> {
     const std::unique_ptr<std::atomic<bool>[]> shared;  // another clean answer gave that file
     const std::unique_ptr<Found[]> found;  // found[i] is written before done[i] is set
     std::atomic<bool> allAnswered{false};
+    std::atomic<bool> unclean{false};  // an answer that is not clean, set before its done[i]
     // Set when the batch is over: no lookup is started after it. Set without taking m, so
     // that the end of a batch waits for nothing.
     std::atomic<bool> cancelled{false};
@@ -148,6 +149,7 @@ struct Lookups::State : std::enable_shared_from_this<State> {
             if (f.first < 0) f.first = qsizetype(i);
         }
         found[i] = f;
+        if (!f.clean) unclean.store(true, std::memory_order_relaxed);
         done[i].store(true, std::memory_order_release);
         if (++answers == count) allAnswered.store(true, std::memory_order_release);
         if (waiting || (waitingAll && answers == count)) change.notify_all();
@@ -183,6 +185,10 @@ bool Lookups::mayShare(qsizetype i) const {
     // Once every answer is in, so are the marks they left.
     return !state_->allAnswered.load(std::memory_order_acquire) ||
            state_->shared[std::size_t(i)].load(std::memory_order_relaxed);
+}
+
+bool Lookups::allClean() const {
+    return state_->allAnswered.load(std::memory_order_acquire) && !state_->unclean.load(std::memory_order_relaxed);
 }
 
 Lookups::Wait Lookups::waitFor(qsizetype i, const std::atomic<bool>& stop, bool untilHeldUp) {

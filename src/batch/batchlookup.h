@@ -47,6 +47,9 @@ public:
     // Whether another entry may lead to the same file as entry i by clean answers: false only
     // once every lookup answered and none other did (i answered and clean).
     bool mayShare(qsizetype i) const;
+    // Every lookup answered, and every answer was clean: no entry leads to a file the batch
+    // knows only from after it replaced files.
+    bool allClean() const;
 
     enum class Wait { Answered, HeldUp, Stopped };
     // Waits for the answer for entry i, until stop is set, and, when untilHeldUp, no longer

@@ -114,11 +114,13 @@ private:
         if (!ok) {
             for (const Waiting& w : waiting_) {
                 if (w.tag < failed) continue;
-                memory_.convertedPaths[std::size_t(w.first)] = false;
+                if (w.first >= 0) memory_.convertedPaths[std::size_t(w.first)] = false;
                 if (w.noted) memory_.convertedFiles.erase(w.file);
+                if (!w.name.isEmpty()) memory_.convertedNames.erase(w.name);
             }
         }
         waiting_.clear();
+        originals_.clear();
         if (ok) return true;
         report(Issue::WriteFailed, failed);
         return false;
@@ -174,14 +176,21 @@ private:
     FileReplace::Group& group_;
     std::vector<qsizetype> places_;  // see examine()
     // The entries whose replacements the group holds, not yet in place: the position of
-    // each, the entry that stands for its path, and its file, when noted as converted.
+    // each, the entry that stands for its path (-1: none), its file, when noted as converted,
+    // and its name, when noted.
     struct Waiting {
         qsizetype tag;
         qsizetype first;
         bool noted;
         FileReplace::FileId file;
+        QByteArray name;
     };
     std::vector<Waiting> waiting_;
+    // The files read that those replacements will replace. Each stands at its name until the
+    // group puts its replacement there, so its identity is its own meanwhile: a file opened
+    // with one of them is that file. (One that another program replaced meanwhile fails as it
+    // is put in place, and the entries after it stay queued.)
+    std::unordered_set<FileReplace::FileId, FileReplace::FileIdHash> originals_;
     std::vector<dev_t> devices_;  // where they go
     Engine::WriteFailure why_;    // why the last file's write failed
     Result r_;
@@ -204,8 +213,19 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     Engine::SourceFile in;
     reading = true;
     if (in.open(path, dates)) return Issue::ReadFailed;
-    // Also one that leads to a new file of the batch's that stands at its name.
-    if (group_.made(FileReplace::FileId{dates.device, dates.inode, dates.born})) return Issue::Done;
+    // Also one that leads to a new file of the batch's that stands at its name, or to a file
+    // whose replacement waits in the group.
+    const FileReplace::FileId file{dates.device, dates.inode, dates.born};
+    if (group_.made(file) || (!originals_.empty() && originals_.count(file))) return Issue::Done;
+    // Or one that reaches the name of a file converted. The name is noted while an answer
+    // may not be clean (a lookup that answered after files were replaced on its device, or
+    // that has not answered yet): otherwise every entry that leads to this file was compared
+    // by its identity already.
+    QByteArray name;
+    if (!memory_.convertedNames.empty() || !memory_.lookups->allClean()) {
+        name = in.location();
+        if (!name.isEmpty() && memory_.convertedNames.count(name)) return Issue::Done;
+    }
     // No rule applies to a big file: it goes from the file to its replacement piece by piece,
     // never held whole. Smaller ones are quicker read whole; a big one read whole for its
     // rules looks at the stop in every step, as the stream does between its pieces.
@@ -229,11 +249,14 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
         case Engine::Outcome::Written:
             if (std::find(devices_.begin(), devices_.end(), dates.device) == devices_.end())
                 devices_.push_back(dates.device);
-            if (found) {
-                memory_.convertedPaths[std::size_t(found->first)] = true;
-                const bool noted = found->clean && memory_.lookups->mayShare(place);
+            {
+                const bool noted = found && found->clean && memory_.lookups->mayShare(place);
+                if (found) memory_.convertedPaths[std::size_t(found->first)] = true;
                 if (noted) memory_.convertedFiles.insert(found->id);
-                waiting_.push_back({i, found->first, noted, found->id});
+                if (!name.isEmpty()) memory_.convertedNames.insert(name);
+                waiting_.push_back({i, found ? found->first : -1, noted, found ? found->id : FileReplace::FileId{},
+                                    name});
+                originals_.insert(file);
             }
             return Issue::Done;
         case Engine::Outcome::Untouched: return Issue::Done;

@@ -61,6 +61,11 @@ struct Memory {
     // may lead to.
     std::vector<bool> convertedPaths;
     std::unordered_set<FileReplace::FileId, FileReplace::FileIdHash> convertedFiles;
+    // And by the name they were reached by, every link resolved (SourceFile::location), while
+    // some entry may be known only from an answer that is not clean: neither a new save of the
+    // file (another program's, or the batch's own replacement) nor a file system that numbers
+    // it anew changes that name. Two entries that reach one name are one file for the batch.
+    std::unordered_set<QByteArray> convertedNames;
 };
 
 // Walks the queue from its head. At the first failure it fills the report, sets stop and
@@ -70,9 +75,11 @@ struct Memory {
 // Each file is converted once in the batch that memory belongs to: an entry by a path already
 // met, or that led to the same file as an earlier one by clean answers (see Memory), or that
 // leads to a new file the batch made and that still stands at its name (see
-// FileReplace::Group::made), counts as handled once that file was converted, in this run or
-// an earlier one, or its conversion waits to be put in place. Any other file is read: one
-// left untouched or one that failed is looked at again when an entry leads to it again.
+// FileReplace::Group::made), or to a file whose replacement waits in the group, or that
+// reaches a converted file's name once links are resolved, counts as handled once that file
+// was converted, in this run or an earlier one, or its conversion waits to be put in place.
+// Any other file is read: one left untouched or one that failed is looked at again when an
+// entry leads to it again.
 // The walk begins once the lookups have answered, all but those held up, and opens an entry
 // only once its own answered: while it waits for one that is held up (its mount does not
 // answer), the files before it are in place, and a stop request ends the walk. Never throws.

@@ -190,6 +190,10 @@ public:
     // The whole file. True on failure (also when its size changed or memory ran out), and
     // when the halt, if given, saw the stop (read a block at a time).
     bool readAll(QByteArray& bytes, Halt* halt = nullptr);
+    // The name the open file is reached by, every link on the way resolved, as the system
+    // keeps it for the open file (no file system is asked). A new file saved at that name
+    // since has the same. Empty when it cannot be had.
+    QByteArray location() const;
     void close();
 
 private:

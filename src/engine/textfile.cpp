@@ -5,6 +5,8 @@
 #include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -62,6 +64,17 @@ void SourceFile::close() {
     size_ = got_ = 0;
     racy_ = false;
     digest_.clear();
+}
+
+QByteArray SourceFile::location() const {
+    if (fd_ < 0) return {};
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd_);
+    QByteArray name(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(link, name.data(), std::size_t(name.size()));
+    if (n <= 0 || n >= name.size() || name.at(0) != '/') return {};
+    name.truncate(qsizetype(n));
+    return name;
 }
 
 bool SourceFile::open(const QString& path, FileDates& dates) {

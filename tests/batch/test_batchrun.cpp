@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "batch/batchlookup.h"
 #include "batch/batchrun.h"
 #include "platform/filereplace.h"
+#include "testfiles.h"
 #include "testfilesystems.h"
 #include "testmain.h"
 
@@ -66,6 +68,8 @@ private slots:
     void sameFileOnce();
     void hungMount_data();
     void hungMount();
+    void onceThroughHungMount_data();
+    void onceThroughHungMount();
     void failureWhenPuttingInPlace();
     void changedMeanwhile_data();
     void changedMeanwhile();
@@ -363,6 +367,122 @@ void TestBatchRun::hungMount() {
         QCOMPARE(lire(b), QByteArray("\xc3\xa9t\xc3\xa9"));
         QCOMPARE(lire(c), QByteArray("\xc3\xa9t\xc3\xa9"));
     }
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+}
+
+// A file queued twice, once by its name and once through a mount that does not answer (a link
+// there to its folder): the answer for the second entry comes only after the batch replaced
+// files on that file system. It is converted once and nothing is reported, whatever the order
+// of the two entries, whether its replacement was put in place or waits in the group, and
+// whatever replaced it meanwhile: another program that saves it again (a new file renamed
+// over it), a file system that numbers it anew once the kernel forgot it. A late answer that
+// gives the number a converted file had, now another file's, is not taken for it.
+void TestBatchRun::onceThroughHungMount_data() {
+    using TestFileSystems::Kind;
+    QTest::addColumn<int>("kind");  // the folder F of the files; M is the mount that stops
+    // The queue: a, b, x in F; h in M; la and lb are a and b reached through M/ici -> F; ga
+    // is a reached through M/lie -> G, a second mount of F (a bind mount: there the file has
+    // another name, and the same identity).
+    QTest::addColumn<QStringList>("queue");
+    // What happens once the first file is in place, while M does not answer: "a" another
+    // program saves a.txt again with the bytes it holds; "b" it saves b.txt again, and the
+    // new b.txt takes the inode number a.txt had before the batch; "forget" the kernel forgets
+    // the files.
+    QTest::addColumn<QString>("meanwhile");
+    const QStringList first{"a", "h", "la"}, waiting{"x", "h", "a", "la"}, reverse{"x", "h", "la", "a"};
+    for (const Kind k : {Kind::Temp, Kind::Tmpfs, Kind::Ext4NoBirth, Kind::ExfatFuse, Kind::BindFuse})
+        QTest::addRow("%s, converted first, saved again", TestFileSystems::name(k)) << int(k) << first << "a";
+    QTest::addRow("%s, converted first", TestFileSystems::name(Kind::Temp)) << int(Kind::Temp) << first << "";
+    QTest::addRow("%s, converted first, files forgotten", TestFileSystems::name(Kind::ExfatFuse))
+        << int(Kind::ExfatFuse) << first << "forget";
+    for (const Kind k : {Kind::Temp, Kind::Ext4NoBirth}) {
+        QTest::addRow("%s, waiting in the group", TestFileSystems::name(k)) << int(k) << waiting << "";
+        QTest::addRow("%s, waiting in the group, saved again", TestFileSystems::name(k)) << int(k) << waiting << "a";
+    }
+    QTest::addRow("%s, through the mount first", TestFileSystems::name(Kind::Temp)) << int(Kind::Temp) << reverse << "";
+    QTest::addRow("%s, through the mount first, saved again", TestFileSystems::name(Kind::Temp))
+        << int(Kind::Temp) << reverse << "a";
+    QTest::addRow("%s, waiting in the group, through a second mount", TestFileSystems::name(Kind::Temp))
+        << int(Kind::Temp) << QStringList{"x", "h", "a", "ga"} << "";
+    QTest::addRow("%s, another file takes a freed number", TestFileSystems::name(Kind::Ext4NoBirth))
+        << int(Kind::Ext4NoBirth) << QStringList{"a", "h", "lb"} << "b";
+}
+
+void TestBatchRun::onceThroughHungMount() {
+    QFETCH(int, kind);
+    QFETCH(QStringList, queue);
+    QFETCH(QString, meanwhile);
+    TestFileSystems::HungMount hung;  // first: the folders below are mounted in its namespace
+    if (!hung.skipReason().isEmpty()) QSKIP(qPrintable(hung.skipReason()));
+    TestFileSystems::Folder fs{TestFileSystems::Kind(kind)};
+    if (!fs.ok()) QSKIP(qPrintable(fs.why()));
+    const QDir f(fs.path());
+    const QByteArray ansi("un caf\xe9\r\n"), utf8("un caf\xc3\xa9\r\n");
+    for (const char* n : {"a.txt", "b.txt", "x.txt"}) ecrire(f.filePath(QLatin1String(n)), ansi);
+    ecrire(QDir(hung.source()).filePath(QStringLiteral("h.txt")), ansi);
+    QVERIFY(QFile::link(fs.path(), QDir(hung.source()).filePath(QStringLiteral("ici"))));
+    QTemporaryDir second;
+    const QByteArray g = QFile::encodeName(second.path());
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() {
+            if (!at.isEmpty()) ::umount2(at.constData(), MNT_DETACH);
+        }
+    } bound;
+    if (queue.contains(QStringLiteral("ga"))) {
+        QVERIFY(::mount(QFile::encodeName(fs.path()).constData(), g.constData(), nullptr, MS_BIND, nullptr) == 0);
+        bound.at = g;
+        QVERIFY(QFile::link(second.path(), QDir(hung.source()).filePath(QStringLiteral("lie"))));
+    }
+    const QString a = f.filePath(QStringLiteral("a.txt")), b = f.filePath(QStringLiteral("b.txt"));
+    const QMap<QString, QString> paths{{"a", a},
+                                       {"b", b},
+                                       {"x", f.filePath(QStringLiteral("x.txt"))},
+                                       {"h", QDir(hung.mountPoint()).filePath(QStringLiteral("h.txt"))},
+                                       {"la", QDir(hung.mountPoint()).filePath(QStringLiteral("ici/a.txt"))},
+                                       {"lb", QDir(hung.mountPoint()).filePath(QStringLiteral("ici/b.txt"))},
+                                       {"ga", QDir(hung.mountPoint()).filePath(QStringLiteral("lie/a.txt"))}};
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(a).constData(), &st) == 0);
+    const ino_t numberOfA = st.st_ino;
+
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    for (const QString& e : queue) job.queue << paths[e];
+    std::atomic<bool> stop{false};
+    Batch::Result r;
+    std::thread worker([&] { r = Batch::Run(job, stop); });
+    // The first file is put in place once the entry on the mount is held up.
+    const QString firstFile = job.queue.first();
+    bool before = false;
+    for (int k = 0; k < 400 && !before; ++k) {
+        QThread::msleep(50);
+        before = lire(firstFile) == utf8;
+    }
+    bool done = true;
+    if (before && meanwhile == u"a") {
+        const QByteArray now = lire(a);
+        const QString edit = a + QStringLiteral(".new");
+        QFile n(edit);
+        done = n.open(QIODevice::WriteOnly) && n.write(now) == now.size();
+        n.close();
+        done = done && ::rename(QFile::encodeName(edit).constData(), QFile::encodeName(a).constData()) == 0;
+    } else if (before && meanwhile == u"b") {
+        done = TestFiles::resaveWithNumber(b, ansi, numberOfA);
+    } else if (before && meanwhile == u"forget") {
+        done = TestFileSystems::Folder::forgetFiles();
+    }
+    QThread::msleep(100);  // the worker still waits for h
+    hung.resume();
+    worker.join();
+    QVERIFY2(before, "the file before the entry on the mount was held up");
+    if (!done && meanwhile == u"b") QSKIP("this file system does not give a freed inode number again at once");
+    QVERIFY(done);
+    QVERIFY2(r.alert.isEmpty(), qPrintable(r.alert.join(u" / ")));
+    QCOMPARE(r.handled, 0);
+    for (const QString& e : queue)
+        QVERIFY2(lire(paths[e]) == utf8, qPrintable(e + QStringLiteral(": ") + QString::fromLatin1(lire(paths[e]).toHex(' '))));
+    QCOMPARE(f.entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"a.txt", "b.txt", "x.txt"}));
     QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
 }
 
