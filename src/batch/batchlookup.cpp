@@ -1,6 +1,7 @@
 #include "batch/batchlookup.h"
 
 #include <QFile>
+#include <optional>
 #include <algorithm>
 #include <condition_variable>
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/mounts.h"
+
 namespace Batch {
 namespace {
 
@@ -18,12 +21,53 @@ using Clock = std::chrono::steady_clock;
 // A lookup that has not answered for this long, with entries left to look up: another
 // thread takes them on.
 constexpr std::chrono::milliseconds kSpread{20};
-// At most that many threads: beyond, each of them held up, the entries left wait.
-constexpr std::size_t kMaxThreads = 32;
+// At most that many lookup threads in the program, whatever the batches that started them:
+// beyond, the entries left wait.
+constexpr int kMaxThreads = 32;
 // How often a wait looks at the stop request and at the threads.
 constexpr std::chrono::milliseconds kPoll{10};
 
 std::atomic<int> threadsRunning{0};
+
+// The lookups under way that have gone kSpread without an answer, in every batch of the
+// program, each with the mount point its path enters last (Plat::mountPointOf). No lookup
+// thread is started for an entry under a mount point where one of them waits: it would wait
+// there too. A batch that ended leaves its lookups there until they answer, so that a later
+// batch does not send more threads to a mount that still does not answer. slowLock is taken
+// inside a batch's own lock, never the other way round.
+struct Slow {
+    const void* batch;
+    std::size_t runner;
+    QByteArray mount;
+};
+std::mutex slowLock;
+std::vector<Slow> slowLookups;
+
+void noteSlow(const void* batch, std::size_t runner, QByteArray mount) {
+    std::lock_guard lock(slowLock);
+    slowLookups.push_back({batch, runner, std::move(mount)});
+}
+
+void forgetSlow(const void* batch, std::size_t runner) noexcept {
+    std::lock_guard lock(slowLock);
+    for (auto it = slowLookups.begin(); it != slowLookups.end(); ++it)
+        if (it->batch == batch && it->runner == runner) {
+            slowLookups.erase(it);
+            return;
+        }
+}
+
+bool anySlow() {
+    std::lock_guard lock(slowLock);
+    return !slowLookups.empty();
+}
+
+bool slowUnder(const QByteArray& mount) {
+    std::lock_guard lock(slowLock);
+    for (const Slow& s : slowLookups)
+        if (s.mount == mount) return true;
+    return false;
+}
 
 Found lookUp(const QString& path) noexcept {
     Found f;
@@ -72,11 +116,16 @@ struct Lookups::State : std::enable_shared_from_this<State> {
         enum { Starting, Looking, Ended } state = Starting;
         qsizetype entry = -1;     // the one it looks up, once Looking
         Clock::time_point since;  // when it was started, or began that lookup
+        bool slow = false;        // that lookup is among slowLookups
     };
-    // Only added to: threads end once every entry was taken, and only then, so that there are
-    // never more than kMaxThreads of them.
+    // Only added to: threads end once every entry was taken, and only then.
     std::vector<Runner> runners;
     std::size_t alive = 0;
+    // The last thread asked for was not started: its entry's mount point has a slow lookup,
+    // or the program has kMaxThreads of them. The entry then waits for one, as it would on
+    // that mount.
+    bool barred = false;
+    std::optional<QList<Plat::MountEntry>> table;  // read when first needed
     std::vector<dev_t> replacing;  // devices where the batch has replaced files
     // The entry answered first for each path, and for each file by clean answers.
     std::unordered_map<QString, qsizetype> byPath;
@@ -96,8 +145,23 @@ struct Lookups::State : std::enable_shared_from_this<State> {
         return false;
     }
 
+    // The mount point entry i's path enters last.
+    QByteArray mountOf(std::size_t i) {
+        if (!table) table = Plat::mountTable();
+        return Plat::mountPointOf(QFile::encodeName(paths.at(qsizetype(i))), *table);
+    }
+
+    // Starts a thread for the next entry, unless it may not have one (barred).
     void spawn() {
-        if (alive >= kMaxThreads || cancelled) return;
+        if (cancelled || next >= count) return;
+        barred = true;
+        if (threadsRunning.load() >= kMaxThreads) return;
+        try {
+            if (anySlow() && slowUnder(mountOf(next))) return;
+        } catch (...) {
+            return;  // no memory to tell: no thread
+        }
+        barred = false;
         const std::size_t me = runners.size();
         try {
             runners.push_back({Runner::Starting, -1, Clock::now()});
@@ -120,6 +184,16 @@ struct Lookups::State : std::enable_shared_from_this<State> {
         if (next >= count) return;
         for (const Runner& r : runners)
             if (r.state == Runner::Starting || (r.state == Runner::Looking && now - r.since < kSpread)) return;
+        for (std::size_t k = 0; k < runners.size(); ++k) {
+            Runner& r = runners[k];
+            if (r.state != Runner::Looking || r.slow) continue;
+            try {
+                noteSlow(this, k, mountOf(std::size_t(r.entry)));
+                r.slow = true;
+            } catch (...) {
+                // No memory to note it: the global bound still holds.
+            }
+        }
         spawn();
     }
 
@@ -132,6 +206,10 @@ struct Lookups::State : std::enable_shared_from_this<State> {
         const QString& path = paths.at(qsizetype(i));
         Found f = lookUp(path);
         lock.lock();
+        if (me != npos && runners[me].slow) {
+            forgetSlow(this, me);
+            runners[me].slow = false;
+        }
         f.clean = f.regular && std::find(replacing.begin(), replacing.end(), f.id.device) == replacing.end();
         try {
             f.first = byPath.try_emplace(path, qsizetype(i)).first->second;
@@ -205,8 +283,9 @@ Lookups::Wait Lookups::waitFor(qsizetype i, const std::atomic<bool>& stop, bool 
         }
         const Clock::time_point now = Clock::now();
         s.spread(now);
-        if (std::size_t(i) >= s.next && s.alive == 0) {
-            // No thread could be started: looked up here, as the worker's open would be.
+        if (std::size_t(i) >= s.next && s.alive == 0 && !s.barred) {
+            // No thread could be had from the system: looked up here, as the worker's open
+            // would be.
             s.lookUpNext(lock, State::npos);
             continue;
         }
@@ -216,7 +295,8 @@ Lookups::Wait Lookups::waitFor(qsizetype i, const std::atomic<bool>& stop, bool 
                 for (const State::Runner& r : s.runners)
                     if (r.state == State::Runner::Looking && r.entry == i) held = State::heldUp(r, now);
             } else {
-                held = !s.underWay(now);  // every thread held up on an entry before it
+                // Every thread held up on an entry before it, or none may be started for it.
+                held = !s.underWay(now);
             }
             if (held) {
                 w = Wait::HeldUp;

@@ -3,7 +3,9 @@
 // their own (one statx each), so that an entry on a mount that does not answer holds up
 // neither the lookups after it nor the worker's files before it. A thread stuck on such a
 // mount is never waited for: it ends on its own once the mount answers, and what it writes
-// lives as long as it does.
+// lives as long as it does. Meanwhile no other thread, of this batch or a later one, is sent
+// to an entry whose path goes through that mount (by its text), and the program never has
+// more than 32 lookup threads: the entries they would take wait, as they would on the mount.
 
 #include <QStringList>
 #include <atomic>

@@ -148,10 +148,23 @@ QHash<QString, QString> diskLabels(const QString& byLabelFolder) {
     return labels;
 }
 
-QList<MountedVolume> mountedVolumes() {
+QList<MountEntry> mountTable() {
     QFile file(QStringLiteral("/proc/self/mountinfo"));
-    const QList<MountEntry> table =
-        file.open(QIODevice::ReadOnly) ? parseMountInfo(file.readAll()) : QList<MountEntry>();
+    return file.open(QIODevice::ReadOnly) ? parseMountInfo(file.readAll()) : QList<MountEntry>();
+}
+
+QByteArray mountPointOf(const QByteArray& path, const QList<MountEntry>& table) {
+    QByteArray best("/");
+    for (const MountEntry& e : table) {
+        const QByteArray& m = e.mountPoint;
+        if (m.size() <= best.size() || !path.startsWith(m)) continue;
+        if (path.size() == m.size() || path.at(m.size()) == '/' || m.endsWith('/')) best = m;
+    }
+    return best;
+}
+
+QList<MountedVolume> mountedVolumes() {
+    const QList<MountEntry> table = mountTable();
     if (table.isEmpty()) return {{QStringLiteral("/"), QStringLiteral("/")}};
     const QHash<QString, QString> labels = diskLabels(QStringLiteral("/dev/disk/by-label"));
     return userVolumes(table, [&labels](const MountEntry& e) {

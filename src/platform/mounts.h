@@ -47,4 +47,12 @@ QHash<QString, QString> diskLabels(const QString& byLabelFolder);
 // The system's: this process's mount table, the labels of /dev/disk/by-label.
 QList<MountedVolume> mountedVolumes();
 
+// This process's mount table as it stands (empty when it cannot be read).
+QList<MountEntry> mountTable();
+// The mount point of the file system that a walk of path (absolute, as written) enters last
+// by the path's text: the longest mount point of the table that path lies under. Links on the
+// way are not followed (nothing is asked), so a link may lead the walk elsewhere. "/" when
+// the table has none.
+QByteArray mountPointOf(const QByteArray& path, const QList<MountEntry>& table);
+
 }  // namespace Plat

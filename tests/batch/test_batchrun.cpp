@@ -70,6 +70,7 @@ private slots:
     void hungMount();
     void onceThroughHungMount_data();
     void onceThroughHungMount();
+    void hungMountThreadsBounded();
     void failureWhenPuttingInPlace();
     void changedMeanwhile_data();
     void changedMeanwhile();
@@ -484,6 +485,44 @@ void TestBatchRun::onceThroughHungMount() {
         QVERIFY2(lire(paths[e]) == utf8, qPrintable(e + QStringLiteral(": ") + QString::fromLatin1(lire(paths[e]).toHex(' '))));
     QCOMPARE(f.entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"a.txt", "b.txt", "x.txt"}));
     QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+}
+
+// Batches stopped one after the other while the files they wait for are on a mount that does
+// not answer send no more lookups there than the first one did: the program keeps one thread
+// on that mount, whatever the number of batches. Meanwhile a batch of other files goes on, and
+// once the mount answers no thread is left and its files are converted.
+void TestBatchRun::hungMountThreadsBounded() {
+    TestFileSystems::HungMount hung;
+    if (!hung.skipReason().isEmpty()) QSKIP(qPrintable(hung.skipReason()));
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    for (int k = 0; k < 4; ++k) {
+        ecrire(QDir(hung.source()).filePath(QStringLiteral("h%1.txt").arg(k)), QByteArray("\xe9t\xe9"));
+        job.queue << QDir(hung.mountPoint()).filePath(QStringLiteral("h%1.txt").arg(k));
+    }
+    for (int batch = 0; batch < 5; ++batch) {
+        std::atomic<bool> stop{false};
+        Batch::Result r;
+        std::thread worker([&] { r = Batch::Run(job, stop); });
+        QThread::msleep(300);  // time enough for several threads, one every 20 ms
+        stop = true;
+        worker.join();
+        QVERIFY(r.alert.isEmpty());
+        QVERIFY2(Batch::lookupThreads() <= 1, qPrintable(QString::number(Batch::lookupThreads())));
+    }
+    QTemporaryDir here;
+    Batch::Job local = job;
+    local.queue = {here.filePath(QStringLiteral("c.txt"))};
+    ecrire(local.queue.first(), QByteArray("\xe9t\xe9"));
+    std::atomic<bool> stop{false};
+    QVERIFY(Batch::Run(local, stop).alert.isEmpty());
+    QCOMPARE(lire(local.queue.first()), QByteArray("\xc3\xa9t\xc3\xa9"));
+
+    hung.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+    QVERIFY(Batch::Run(job, stop).alert.isEmpty());
+    for (const QString& h : job.queue) QCOMPARE(lire(h), QByteArray("\xc3\xa9t\xc3\xa9"));
 }
 
 // Files are put in place a group at a time. One that cannot be (its name became a folder

@@ -68,6 +68,29 @@ private slots:
         QCOMPARE(got.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
     }
 
+    // The mount point a path goes through last, by its text alone.
+    void mountPointOfAPath() {
+        const QList<Plat::MountEntry> table = Plat::parseMountInfo(
+            "1 0 254:0 / / rw - ext4 /dev/vda rw\n"
+            "2 1 0:45 / /mnt/ssh rw - fuse.sshfs u@h:/ rw\n"
+            "3 2 0:46 / /mnt/ssh/in rw - tmpfs tmpfs rw\n"
+            "4 1 8:1 / /media/u/My\\040Disk rw - ext4 /dev/sdb1 rw\n");
+        const struct {
+            const char* path;
+            const char* mount;
+        } cases[] = {
+            {"/home/u/a.txt", "/"},
+            {"/mnt/ssh", "/mnt/ssh"},
+            {"/mnt/ssh/a.txt", "/mnt/ssh"},
+            {"/mnt/sshx/a.txt", "/"},                // not a folder boundary
+            {"/mnt/ssh/in/a.txt", "/mnt/ssh/in"},    // the longest
+            {"/mnt/ssh/inner/a.txt", "/mnt/ssh"},
+            {"/media/u/My Disk/a.txt", "/media/u/My Disk"},
+        };
+        for (const auto& c : cases) QCOMPARE(Plat::mountPointOf(c.path, table), QByteArray(c.mount));
+        QCOMPARE(Plat::mountPointOf("/mnt/ssh/a.txt", {}), QByteArray("/"));
+    }
+
     void labelsOfTheDevices() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
