@@ -165,6 +165,8 @@ void PreviewDisplay::insertPiece(QTextCursor& end) {
     QVarLengthArray<QStringView, 64> ends;     // the line breaks of the blocks it ends, in turn
     qsizetype from = pos_;                     // not yet inserted
     while (pos_ < stop) {
+        // The block holds text_[lineStart_, limit) at most; a break at the limit itself still
+        // ends it in time.
         const qsizetype limit = lineStart_ + kLongestBlock;
         const qsizetype scanEnd = qMin(size, limit + 1);
         qsizetype i = pos_;
@@ -173,7 +175,9 @@ void PreviewDisplay::insertPiece(QTextCursor& end) {
         if (n > 0) {
             ends.append(QStringView(text_).mid(i, n));
             pos_ = lineStart_ = i + n;
-        } else if (i == size) {
+        } else if (size <= limit) {
+            // The rest of the text fits the block. (The scan reaching the end of the text is
+            // not enough: it goes one character past the limit.)
             pos_ = size;
         } else {
             // A line longer than a block holds: the document gets a break of its own there.

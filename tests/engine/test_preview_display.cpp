@@ -101,6 +101,18 @@ private slots:
         for (int i = 0; i < 2000; ++i) suite += QStringLiteral("l%1\r\n").arg(i);
         QTest::newRow("a long line then short lines") << suite;
         QTest::newRow("line break ending the text") << avant(piece - 1, QStringLiteral("\n"));
+        // The rest of a text after its last line break or cut, around the bound; digits give no
+        // place to wrap, so that every cut falls on the bound.
+        const QString chiffres = QStringLiteral("0123456789");
+        const QString debut = QStringLiteral("abc\n");
+        QTest::newRow("a tail of 4,096") << debut + ligne(kBloc, chiffres);
+        QTest::newRow("a tail of 4,097") << debut + ligne(kBloc + 1, chiffres);
+        QTest::newRow("a tail of 4,097 then a line break") << debut + ligne(kBloc + 1, chiffres, QStringLiteral("\n"));
+        QTest::newRow("a tail of 4,096 then a CR") << debut + ligne(kBloc, chiffres, QStringLiteral("\r"));
+        QTest::newRow("a text of 8,193") << ligne(2 * kBloc + 1, chiffres);
+        QTest::newRow("a tail of 4,097 across a piece border")
+            << avant(piece - 100, QStringLiteral("\n")) + ligne(kBloc + 1, chiffres);
+        QTest::newRow("a line one past a piece border") << ligne(piece + 1, chiffres);
         // The other characters that end a block, and look-alikes that do not.
         QTest::newRow("other block ends") << QStringLiteral("a\u2029b\uFDD0c\uFDD1d\u2028e\u00A0f\r\rg\n\rh\r\n") +
                                                  ligne(2 * kBloc, QStringLiteral("x\u2028y\u00A0"));
