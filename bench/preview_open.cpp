@@ -16,19 +16,23 @@
 // (the watch on the event loop costs a little); the CPU time is counted up to that second.
 // A measure that has not come to its end after --cap seconds is given as "over"; a save
 // that was never held (a file of 1 MB or less is worked out at once) as "-".
-// --one-call also measures the text handed to the text area in one call, as the preview did
-// before it was fed in pieces.
+// --one-call also measures the whole converted text handed to a plain text area in one call,
+// as the preview did before it was fed in pieces: the text itself, its line breaks as they
+// are and no cut (as copying all of the preview area gives it). That call holds the event
+// loop until it returns, --cap or not.
 #include <QAction>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
 
+#include "engine/preview_area.h"
 #include "menus/menubar1.h"
 #include "window_bench.h"
 
@@ -258,14 +262,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (oneCall) {
-        const QString shown = w->TextAreaFich->toPlainText();
+        // Not toPlainText(): that has a line feed at every cut of a long line.
+        QTextCursor all(w->TextAreaFich->document());
+        all.select(QTextCursor::Document);
+        const QString shown = PreviewArea::text(all);
         auto* plain = new QPlainTextEdit;
         plain->resize(w->TextAreaFich->size());
         plain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         plain->show();
         FirstScreen screen2(plain);
         const Mesure one = mesurer(w, watch, screen2, nullptr, [&] { plain->setPlainText(shown); }, capMs);
-        std::printf("one call (setPlainText): longest stall %s ms   first screen %s ms\n", ms(one.stall).constData(),
+        const int lines1 = plain->document()->blockCount();
+        std::printf("one call (setPlainText, %lld characters in %d line%s): longest stall %s ms   first screen %s ms\n",
+                    static_cast<long long>(shown.size()), lines1, lines1 == 1 ? "" : "s", ms(one.stall).constData(),
                     ms(one.first).constData());
     }
     return 0;

@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVarLengthArray>
+#include <optional>
+#include <unicode/ubrk.h>
 
 #include "engine/preview_area.h"
 
@@ -36,22 +38,75 @@ qsizetype breakAt(const QString& t, qsizetype i) {
     }
 }
 
-// Where a line with no break in t[limit - kLongestBlock, limit] is cut, at limit at most:
-// the last place where the wrapping could break it anyway (after a space...), or else the
-// last boundary between two characters as a reader sees them, so that the cut looks like
-// one more wrap and never parts a surrogate pair, or a letter from its accents.
-qsizetype cutPoint(const QString& t, qsizetype limit) {
-    const qsizetype from = limit - kCutLook;
-    // The character after the limit says whether the limit itself is such a place.
-    const QStringView window = QStringView(t).mid(from, kCutLook + 1);
-    unsigned char buffer[kCutLook + 2];
-    for (const auto type : {QTextBoundaryFinder::Line, QTextBoundaryFinder::Grapheme}) {
-        QTextBoundaryFinder finder(type, window, buffer, sizeof buffer);
-        finder.setPosition(window.size());
-        const qsizetype at = finder.toPreviousBoundary();
-        if (at > 0) return from + at;
+// ICU's boundaries between characters as a reader sees them (grapheme clusters: a letter
+// with its accents, a surrogate pair, the two letters of a flag). Given a block from its
+// start, it looks back from the limit as far as the rules need (over a run of accents, or of
+// flag letters, which pair up from the first) and never past the start.
+class Graphemes {
+public:
+    Graphemes() {
+        UErrorCode status = U_ZERO_ERROR;
+        it_ = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) close();
     }
-    return t.at(limit - 1).isHighSurrogate() && t.at(limit).isLowSurrogate() ? limit - 1 : limit;
+    ~Graphemes() { close(); }
+    Graphemes(const Graphemes&) = delete;
+    Graphemes& operator=(const Graphemes&) = delete;
+
+    // Over t[from, to); false when ICU could not be opened (out of memory).
+    bool setText(const QString& t, qsizetype from, qsizetype to) {
+        UErrorCode status = U_ZERO_ERROR;
+        if (it_) ubrk_setText(it_, reinterpret_cast<const UChar*>(t.constData() + from), int32_t(to - from), &status);
+        return it_ && U_SUCCESS(status);
+    }
+    // The last boundary before `offset` (in the text set), then the one before it...; -1 past
+    // the first.
+    qsizetype preceding(qsizetype offset) { return ubrk_preceding(it_, int32_t(offset)); }
+    qsizetype previous() { return ubrk_previous(it_); }
+
+private:
+    void close() {
+        ubrk_close(it_);
+        it_ = nullptr;
+    }
+    UBreakIterator* it_ = nullptr;
+};
+
+// Where a line with no break in t[start, limit] is cut (start: where its block starts, a line
+// start or a cut; limit = start + kLongestBlock, before the end of t): the last place among its
+// last kCutLook characters where the wrapping could break it anyway (after a space...) and
+// that is a boundary between two characters as a reader sees them; or else the last such
+// boundary in the block, so that the cut looks like one more wrap. One of those characters
+// too long for a block (a letter with thousands of accents) fills it with no boundary: it is
+// cut at the limit, between two code points, never inside a surrogate pair.
+// A cut costs at most a block's length; one that falls far back (before a long run of
+// accents) makes the next block at least as long as what it left out of its own, so that the
+// whole line costs what its length does.
+qsizetype cutPoint(const QString& t, qsizetype start, qsizetype limit, Graphemes& graphemes) {
+    // The character after the limit, whole, says whether the limit itself is a boundary.
+    const bool pairAtLimit = t.at(limit).isHighSurrogate() && limit + 1 < t.size() && t.at(limit + 1).isLowSurrogate();
+    const qsizetype to = limit + (pairAtLimit ? 2 : 1);
+    const qsizetype atLimit = t.at(limit - 1).isHighSurrogate() && t.at(limit).isLowSurrogate() ? limit - 1 : limit;
+    if (!graphemes.setText(t, start, to)) return atLimit;
+    // Before `to`, which starts a character: ICU would take an offset inside a surrogate pair
+    // for the pair's start, and leave that out.
+    const qsizetype last = start + graphemes.preceding(to - start);
+    if (last <= start) return atLimit;
+
+    // The break chances of the window and the boundaries, both walked back from the limit:
+    // the first place that is both.
+    const qsizetype from = limit - kCutLook;
+    unsigned char buffer[kCutLook + 3];
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, QStringView(t).mid(from, to - from), buffer, sizeof buffer);
+    lines.setPosition(limit + 1 - from);
+    qsizetype chance = from + lines.toPreviousBoundary();
+    qsizetype boundary = last;
+    while (chance > from && boundary > from) {
+        if (chance == boundary) return chance;
+        if (chance > boundary) chance = from + lines.toPreviousBoundary();
+        else boundary = start + graphemes.previous();
+    }
+    return last;
 }
 
 }  // namespace
@@ -164,7 +219,10 @@ void PreviewDisplay::insertPiece(QTextCursor& end) {
     const int first = doc_->blockCount() - 1;  // the block the piece goes on
     QVarLengthArray<QStringView, 64> ends;     // the line breaks of the blocks it ends, in turn
     qsizetype from = pos_;                     // not yet inserted
+    std::optional<Graphemes> graphemes;        // opened at the first cut
     while (pos_ < stop) {
+        // The block holds text_[lineStart_, limit) at most; a break at the limit itself still
+        // ends it in time.
         const qsizetype limit = lineStart_ + kLongestBlock;
         const qsizetype scanEnd = qMin(size, limit + 1);
         qsizetype i = pos_;
@@ -173,11 +231,14 @@ void PreviewDisplay::insertPiece(QTextCursor& end) {
         if (n > 0) {
             ends.append(QStringView(text_).mid(i, n));
             pos_ = lineStart_ = i + n;
-        } else if (i == size) {
+        } else if (size <= limit) {
+            // The rest of the text fits the block. (The scan reaching the end of the text is
+            // not enough: it goes one character past the limit.)
             pos_ = size;
         } else {
             // A line longer than a block holds: the document gets a break of its own there.
-            const qsizetype cut = cutPoint(text_, limit);
+            if (!graphemes) graphemes.emplace();
+            const qsizetype cut = cutPoint(text_, lineStart_, limit, *graphemes);
             end.insertText(text_.mid(from, cut - from));
             end.insertBlock();
             ends.append(QStringView());

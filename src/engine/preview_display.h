@@ -26,7 +26,8 @@ class PreviewDisplay : public QObject {
     Q_OBJECT
 public:
     // The most characters a block of the area holds: a longer line is cut for display
-    // (where the wrapping could break it, when it can within the last few hundred).
+    // (where the wrapping could break it, when it can within the last few hundred; else
+    // between two characters as a reader sees them).
     static constexpr qsizetype kLongestBlock = 4096;
 
     // area: a read-only plain text area that only this object fills from now on (a

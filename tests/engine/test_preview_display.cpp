@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <optional>
 
 #include "engine/preview_area.h"
 #include "engine/preview_display.h"
@@ -101,6 +103,18 @@ private slots:
         for (int i = 0; i < 2000; ++i) suite += QStringLiteral("l%1\r\n").arg(i);
         QTest::newRow("a long line then short lines") << suite;
         QTest::newRow("line break ending the text") << avant(piece - 1, QStringLiteral("\n"));
+        // The rest of a text after its last line break or cut, around the bound; digits give no
+        // place to wrap, so that every cut falls on the bound.
+        const QString chiffres = QStringLiteral("0123456789");
+        const QString debut = QStringLiteral("abc\n");
+        QTest::newRow("a tail of 4,096") << debut + ligne(kBloc, chiffres);
+        QTest::newRow("a tail of 4,097") << debut + ligne(kBloc + 1, chiffres);
+        QTest::newRow("a tail of 4,097 then a line break") << debut + ligne(kBloc + 1, chiffres, QStringLiteral("\n"));
+        QTest::newRow("a tail of 4,096 then a CR") << debut + ligne(kBloc, chiffres, QStringLiteral("\r"));
+        QTest::newRow("a text of 8,193") << ligne(2 * kBloc + 1, chiffres);
+        QTest::newRow("a tail of 4,097 across a piece border")
+            << avant(piece - 100, QStringLiteral("\n")) + ligne(kBloc + 1, chiffres);
+        QTest::newRow("a line one past a piece border") << ligne(piece + 1, chiffres);
         // The other characters that end a block, and look-alikes that do not.
         QTest::newRow("other block ends") << QStringLiteral("a\u2029b\uFDD0c\uFDD1d\u2028e\u00A0f\r\rg\n\rh\r\n") +
                                                  ligne(2 * kBloc, QStringLiteral("x\u2028y\u00A0"));
@@ -111,16 +125,31 @@ private slots:
         QVERIFY(a.montrer(text));
 
         // Each line of the text is one block, or blocks of at most kBloc characters in turn,
-        // none of them cut inside a surrogate pair or between a letter and its accents.
+        // cut between two characters as a reader sees them (as the whole line has them: a
+        // letter and its accents, a surrogate pair, a flag); only one of them longer than a
+        // block is cut inside, where it fills its block to the bound, never inside a pair.
         const QStringList lignes = lignesDe(text);
         const QStringList b = a.blocs();
         qsizetype k = 0;
         for (const QString& l : lignes) {
             QString faite;
+            std::optional<QTextBoundaryFinder> graphemes;
             for (bool premier = true; k < b.size() && (premier || faite.size() < l.size()); premier = false) {
                 const QString& bloc = b.at(k++);
                 QVERIFY2(bloc.size() <= kBloc, qPrintable(QString::number(bloc.size())));
-                if (!premier) QVERIFY(!bloc.isEmpty() && !bloc.front().isLowSurrogate() && !bloc.front().isMark());
+                if (!premier) {
+                    QVERIFY(!bloc.isEmpty());
+                    if (!graphemes) graphemes.emplace(QTextBoundaryFinder::Grapheme, l);
+                    const qsizetype cut = faite.size();
+                    graphemes->setPosition(cut);
+                    if (!graphemes->isAtBoundary()) {
+                        // Inside such a character, that fills the whole block before the cut.
+                        const qsizetype before = b.at(k - 2).size();
+                        QVERIFY(graphemes->toPreviousBoundary() <= cut - before);
+                        QVERIFY(!l.at(cut).isLowSurrogate());
+                        QVERIFY(before == kBloc || (before == kBloc - 1 && l.at(cut).isHighSurrogate()));
+                    }
+                }
                 faite += bloc;
             }
             QCOMPARE(faite, l);
@@ -156,6 +185,45 @@ private slots:
         c.setPosition(int(kBloc) + 6, QTextCursor::KeepAnchor);  // the block separator counts one
         chiffres.area.setTextCursor(c);
         QCOMPARE(chiffres.copie(), texte.mid(kBloc - 5, 10));
+    }
+
+    // Where a long line is cut when no place to wrap near the bound keeps each character as a
+    // reader sees it whole: after the last whole one in the block; inside one only when it is
+    // longer than a block.
+    void cutsBetweenCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qsizetype>>("sizes");  // of the blocks in turn
+        const QString aigu = QStringLiteral("\u0301");
+        QTest::newRow("letters of three units") << ligne(2 * kBloc, QStringLiteral("e\u0301\u0323"))
+                                                << QList<qsizetype>{kBloc - 1, kBloc - 1, 2};
+        // A place to wrap counted from the first flag letter of the block, not of the window.
+        QTest::newRow("flags") << QStringLiteral("xy") + ligne(3 * kBloc, QStringLiteral("\U0001F1EB\U0001F1F7"))
+                               << QList<qsizetype>{kBloc - 2, kBloc, kBloc, 4};
+        // The wrapping may break between a space and an accent on it; a cut does not.
+        QTest::newRow("a space and its accent") << ligne(2 * kBloc, QStringLiteral("abcdefg ") + aigu)
+                                                << QList<qsizetype>{kBloc, kBloc};
+        QTest::newRow("a letter with 257 accents over the bound")
+            << ligne(kBloc - 257, QStringLiteral("0123")) + u'e' + QString(257, aigu.front()) + QStringLiteral("fin")
+            << QList<qsizetype>{kBloc - 257, 261};
+        // More accents than a block holds: cut among them, each block full.
+        QTest::newRow("a letter with 12,288 accents") << u'e' + QString(12288, aigu.front())
+                                                      << QList<qsizetype>{kBloc, kBloc, kBloc, 1};
+        QTest::newRow("a word, then a letter with 12,288 accents")
+            << QStringLiteral("x e") + QString(12288, aigu.front()) << QList<qsizetype>{2, kBloc, kBloc, kBloc, 1};
+        QTest::newRow("a letter with 6,144 accents outside the BMP")
+            << QStringLiteral("e") + ligne(3 * kBloc, QStringLiteral("\U0001D165"))
+            << QList<qsizetype>{kBloc - 1, kBloc, kBloc, 2};
+    }
+    void cutsBetweenCharacters() {
+        QFETCH(QString, text);
+        QFETCH(QList<qsizetype>, sizes);
+        Apercu a;
+        QVERIFY(a.montrer(text));
+        const QStringList b = a.blocs();
+        QList<qsizetype> faites;
+        for (const QString& bloc : b) faites << bloc.size();
+        QCOMPARE(faites, sizes);
+        QCOMPARE(b.join(QString()), text);
     }
 
     // A text shown while another still goes in replaces it whole; the area keeps its font.
