@@ -30,22 +30,26 @@ constexpr std::chrono::milliseconds kPoll{10};
 std::atomic<int> threadsRunning{0};
 
 // The lookups under way that have gone kSpread without an answer, in every batch of the
-// program, each with the mount point its path enters last (Plat::mountPointOf). No lookup
-// thread is started for an entry under a mount point where one of them waits: it would wait
-// there too. A batch that ended leaves its lookups there until they answer, so that a later
+// program, each with the mount point its path enters last (Plat::mountPointOf) and when it
+// began. No lookup thread is started for an entry under a mount point where one of them has
+// gone kHeldUp (the mount does not answer: the new thread would wait there too), or where
+// kPerMount of them wait (enough requests in flight for a slow one), whichever batch they
+// belong to. A batch that ended leaves its lookups there until they answer, so that a later
 // batch does not send more threads to a mount that still does not answer. slowLock is taken
 // inside a batch's own lock, never the other way round.
+constexpr int kPerMount = 8;
 struct Slow {
     const void* batch;
     std::size_t runner;
     QByteArray mount;
+    Clock::time_point since;
 };
 std::mutex slowLock;
 std::vector<Slow> slowLookups;
 
-void noteSlow(const void* batch, std::size_t runner, QByteArray mount) {
+void noteSlow(const void* batch, std::size_t runner, QByteArray mount, Clock::time_point since) {
     std::lock_guard lock(slowLock);
-    slowLookups.push_back({batch, runner, std::move(mount)});
+    slowLookups.push_back({batch, runner, std::move(mount), since});
 }
 
 void forgetSlow(const void* batch, std::size_t runner) noexcept {
@@ -62,10 +66,12 @@ bool anySlow() {
     return !slowLookups.empty();
 }
 
-bool slowUnder(const QByteArray& mount) {
+// No new lookup thread for that mount point, now.
+bool barredMount(const QByteArray& mount, Clock::time_point now) {
     std::lock_guard lock(slowLock);
+    int waiting = 0;
     for (const Slow& s : slowLookups)
-        if (s.mount == mount) return true;
+        if (s.mount == mount && (now - s.since >= Lookups::kHeldUp || ++waiting >= kPerMount)) return true;
     return false;
 }
 
@@ -121,8 +127,8 @@ struct Lookups::State : std::enable_shared_from_this<State> {
     // Only added to: threads end once every entry was taken, and only then.
     std::vector<Runner> runners;
     std::size_t alive = 0;
-    // The last thread asked for was not started: its entry's mount point has a slow lookup,
-    // or the program has kMaxThreads of them. The entry then waits for one, as it would on
+    // The last thread asked for was not started: its entry's mount point is barred (see
+    // slowLookups), or the program has kMaxThreads of them. The entry then waits for one, as it would on
     // that mount.
     bool barred = false;
     std::optional<QList<Plat::MountEntry>> table;  // read when first needed
@@ -157,7 +163,7 @@ struct Lookups::State : std::enable_shared_from_this<State> {
         barred = true;
         if (threadsRunning.load() >= kMaxThreads) return;
         try {
-            if (anySlow() && slowUnder(mountOf(next))) return;
+            if (anySlow() && barredMount(mountOf(next), Clock::now())) return;
         } catch (...) {
             return;  // no memory to tell: no thread
         }
@@ -180,21 +186,23 @@ struct Lookups::State : std::enable_shared_from_this<State> {
 
     // Another thread when every one has been on its entry for a while (a slow mount, or one
     // that does not answer), so that the entries after it are looked up meanwhile.
+    // The slow lookups are noted first, for every batch to see.
     void spread(Clock::time_point now) {
-        if (next >= count) return;
-        for (const Runner& r : runners)
-            if (r.state == Runner::Starting || (r.state == Runner::Looking && now - r.since < kSpread)) return;
+        bool allSlow = true;
         for (std::size_t k = 0; k < runners.size(); ++k) {
             Runner& r = runners[k];
-            if (r.state != Runner::Looking || r.slow) continue;
-            try {
-                noteSlow(this, k, mountOf(std::size_t(r.entry)));
-                r.slow = true;
-            } catch (...) {
-                // No memory to note it: the global bound still holds.
+            if (r.state == Runner::Starting || (r.state == Runner::Looking && now - r.since < kSpread)) {
+                allSlow = false;
+            } else if (r.state == Runner::Looking && !r.slow) {
+                try {
+                    noteSlow(this, k, mountOf(std::size_t(r.entry)), r.since);
+                    r.slow = true;
+                } catch (...) {
+                    // No memory to note it: the bound of the program still holds.
+                }
             }
         }
-        spawn();
+        if (allSlow) spawn();
     }
 
     // Takes the next entry and looks it up, as runner me (npos: the caller's own thread),

@@ -4,8 +4,9 @@
 // neither the lookups after it nor the worker's files before it. A thread stuck on such a
 // mount is never waited for: it ends on its own once the mount answers, and what it writes
 // lives as long as it does. Meanwhile no other thread, of this batch or a later one, is sent
-// to an entry whose path goes through that mount (by its text), and the program never has
-// more than 32 lookup threads: the entries they would take wait, as they would on the mount.
+// to an entry whose path goes through that mount (by its text), a mount has at most 8 lookups
+// in flight that have gone 20 ms without an answer, and the program never has more than 32
+// lookup threads: the entries they would take wait, as they would on the mount.
 
 #include <QStringList>
 #include <atomic>

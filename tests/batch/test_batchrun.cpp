@@ -488,16 +488,16 @@ void TestBatchRun::onceThroughHungMount() {
 }
 
 // Batches stopped one after the other while the files they wait for are on a mount that does
-// not answer send no more lookups there than the first one did: the program keeps one thread
-// on that mount, whatever the number of batches. Meanwhile a batch of other files goes on, and
-// once the mount answers no thread is left and its files are converted.
+// not answer send at most 8 lookups there in all, whatever the number of batches and of their
+// files. Meanwhile a batch of other files goes on, and once the mount answers no thread is left
+// and its files are converted.
 void TestBatchRun::hungMountThreadsBounded() {
     TestFileSystems::HungMount hung;
     if (!hung.skipReason().isEmpty()) QSKIP(qPrintable(hung.skipReason()));
     QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
     Batch::Job job;
     job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 12; ++k) {
         ecrire(QDir(hung.source()).filePath(QStringLiteral("h%1.txt").arg(k)), QByteArray("\xe9t\xe9"));
         job.queue << QDir(hung.mountPoint()).filePath(QStringLiteral("h%1.txt").arg(k));
     }
@@ -505,11 +505,11 @@ void TestBatchRun::hungMountThreadsBounded() {
         std::atomic<bool> stop{false};
         Batch::Result r;
         std::thread worker([&] { r = Batch::Run(job, stop); });
-        QThread::msleep(300);  // time enough for several threads, one every 20 ms
+        QThread::msleep(300);  // time enough for a thread every 20 ms
         stop = true;
         worker.join();
         QVERIFY(r.alert.isEmpty());
-        QVERIFY2(Batch::lookupThreads() <= 1, qPrintable(QString::number(Batch::lookupThreads())));
+        QVERIFY2(Batch::lookupThreads() <= 8, qPrintable(QString::number(Batch::lookupThreads())));
     }
     QTemporaryDir here;
     Batch::Job local = job;
