@@ -128,8 +128,8 @@ struct Lookups::State : std::enable_shared_from_this<State> {
     std::vector<Runner> runners;
     std::size_t alive = 0;
     // The last thread asked for was not started: its entry's mount point is barred (see
-    // slowLookups), or the program has kMaxThreads of them. The entry then waits for one, as it would on
-    // that mount.
+    // slowLookups), or the program has kMaxThreads of them. The entry then waits for one, as
+    // it would on that mount.
     bool barred = false;
     std::optional<QList<Plat::MountEntry>> table;  // read when first needed
     std::vector<dev_t> replacing;  // devices where the batch has replaced files
@@ -184,9 +184,10 @@ struct Lookups::State : std::enable_shared_from_this<State> {
         ++alive;
     }
 
-    // Another thread when every one has been on its entry for a while (a slow mount, or one
-    // that does not answer), so that the entries after it are looked up meanwhile.
-    // The slow lookups are noted first, for every batch to see.
+    // Notes the lookups that became slow, for every batch to see; then another thread when
+    // every one has been on its entry for a while (a slow mount, or one that does not answer),
+    // so that the entries after it are looked up meanwhile. Only the waits call it: a lookup
+    // that becomes slow after its batch ended is not noted.
     void spread(Clock::time_point now) {
         bool allSlow = true;
         for (std::size_t k = 0; k < runners.size(); ++k) {
