@@ -1,96 +1,265 @@
 #include "batch/batchlookup.h"
 
 #include <QFile>
-#include <optional>
-#include <algorithm>
+#include <QSet>
+#include <cerrno>
+#include <climits>
 #include <condition_variable>
+#include <deque>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
-#include <unordered_map>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/mounts.h"
 
 namespace Batch {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = MountGate::Clock;
 
-// A lookup that has not answered for this long, with entries left to look up: another
-// thread takes them on.
+// A lookup thread whose step has not answered for this long, with entries left to look up:
+// another thread takes them on.
 constexpr std::chrono::milliseconds kSpread{20};
-// At most that many lookup threads in the program, whatever the batches that started them:
-// beyond, the entries left wait.
-constexpr int kMaxThreads = 32;
 // How often a wait looks at the stop request and at the threads.
 constexpr std::chrono::milliseconds kPoll{10};
+// As the system: at most that many links followed for one path.
+constexpr int kMaxLinks = 40;
 
-std::atomic<int> threadsRunning{0};
+qint64 ticks(Clock::time_point t) { return qint64(t.time_since_epoch().count()); }
+Clock::time_point fromTicks(qint64 t) { return Clock::time_point(Clock::duration(t)); }
 
-// The lookups under way that have gone kSpread without an answer, in every batch of the
-// program, each with the mount point its path enters last (Plat::mountPointOf) and when it
-// began. No lookup thread is started for an entry under a mount point where one of them has
-// gone kHeldUp (the mount does not answer: the new thread would wait there too), or where
-// kPerMount of them wait (enough requests in flight for a slow one), whichever batch they
-// belong to. A batch that ended leaves its lookups there until they answer, so that a later
-// batch does not send more threads to a mount that still does not answer. slowLock is taken
-// inside a batch's own lock, never the other way round.
-constexpr int kPerMount = 8;
-struct Slow {
-    const void* batch;
-    std::size_t runner;
-    QByteArray mount;
-    Clock::time_point since;
-};
-std::mutex slowLock;
-std::vector<Slow> slowLookups;
-
-void noteSlow(const void* batch, std::size_t runner, QByteArray mount, Clock::time_point since) {
-    std::lock_guard lock(slowLock);
-    slowLookups.push_back({batch, runner, std::move(mount), since});
-}
-
-void forgetSlow(const void* batch, std::size_t runner) noexcept {
-    std::lock_guard lock(slowLock);
-    for (auto it = slowLookups.begin(); it != slowLookups.end(); ++it)
-        if (it->batch == batch && it->runner == runner) {
-            slowLookups.erase(it);
-            return;
+// Which mount a step of a walk asks, by the mount table's text (no file system is asked). A
+// folder is known by its path with every link resolved ("" for the root), so the text says
+// which mount it is on.
+class MountMap {
+public:
+    MountMap() : table_(Plat::mountTable()) {
+        for (const Plat::MountEntry& e : table_) {
+            if (e.mountPoint == "/" || !e.mountPoint.startsWith('/')) continue;
+            points_.insert(e.mountPoint);
+            parents_.insert(e.mountPoint.left(e.mountPoint.lastIndexOf('/')));
         }
-}
-
-bool anySlow() {
-    std::lock_guard lock(slowLock);
-    return !slowLookups.empty();
-}
-
-// No new lookup thread for that mount point, now.
-bool barredMount(const QByteArray& mount, Clock::time_point now) {
-    std::lock_guard lock(slowLock);
-    int waiting = 0;
-    for (const Slow& s : slowLookups)
-        if (s.mount == mount && (now - s.since >= Lookups::kHeldUp || ++waiting >= kPerMount)) return true;
-    return false;
-}
-
-Found lookUp(const QString& path) noexcept {
-    Found f;
-    try {
-        const QByteArray name = QFile::encodeName(path);
-        struct statx sx {};
-        if (name.isEmpty() || ::statx(AT_FDCWD, name.constData(), 0, STATX_TYPE | STATX_INO, &sx) != 0 ||
-            !S_ISREG(sx.stx_mode))
-            return f;
-        const FileReplace::FileId id = FileReplace::fileId(sx);
-        f.id = FileReplace::FileId{id.device, id.inode};
-        f.regular = true;
-    } catch (...) {
-        // Out of memory for the name: nothing found, the worker's own open says more.
+        root_ = Plat::mountPointOf("/", table_);
     }
-    return f;
+    const QByteArray& root() const { return root_; }
+    // The mount of a folder.
+    QByteArray of(const QByteArray& folder) const {
+        return Plat::mountPointOf(folder.isEmpty() ? QByteArray("/") : folder, table_);
+    }
+    // The mount a step from folder to child (folder + '/' + a name) goes to, folder being on
+    // mount: child's own when something is mounted there.
+    QByteArray stepTo(const QByteArray& folder, const QByteArray& mount, const QByteArray& child) const {
+        return parents_.contains(folder) && points_.contains(child) ? child : mount;
+    }
+
+private:
+    QList<Plat::MountEntry> table_;
+    QSet<QByteArray> points_, parents_;
+    QByteArray root_;
+};
+
+std::deque<QByteArray> names(const QByteArray& path) {
+    std::deque<QByteArray> out;
+    for (const QByteArray& n : path.split('/'))
+        if (!n.isEmpty()) out.push_back(n);
+    return out;
 }
+
+// A folder a walk stands in: a descriptor that opens nothing (O_PATH), its path with every
+// link resolved, and its mount.
+struct Folder {
+    int fd = -1;
+    QByteArray path;
+    QByteArray mount;
+
+    Folder() = default;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    Folder& operator=(Folder&& o) noexcept {
+        if (this != &o) {
+            close();
+            fd = std::exchange(o.fd, -1);
+            path = std::move(o.path);
+            mount = std::move(o.mount);
+        }
+        return *this;
+    }
+    ~Folder() { close(); }
+    void close() noexcept {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    bool copy(const Folder& o) {
+        close();
+        fd = ::fcntl(o.fd, F_DUPFD_CLOEXEC, 0);
+        path = o.path;
+        mount = o.mount;
+        return fd >= 0;
+    }
+};
+
+// Walks paths as the system would, one call to a file system at a time, each let through the
+// program's gate to the mount it asks. Keeps the folder of the last path, for the next path
+// in the same folder (a drop's files mostly are).
+class Walker {
+public:
+    enum class Reach { Answered, Barred, Cancelled };
+
+    // since, when given, is set to the start of each step for as long as it lasts (0 between).
+    Walker(const MountMap& map, const std::atomic<bool>& cancelled, std::atomic<qint64>* since)
+        : map_(map), cancelled_(cancelled), since_(since) {}
+    ~Walker() {
+        if (root_ >= 0) ::close(root_);
+    }
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
+
+    // Walks path to its end. Answered also for a path that leads nowhere (the worker's open
+    // says what is wrong with it); Barred when a step may not go to barredMount() now.
+    Reach walk(const QByteArray& path) {
+        outcome_ = Reach::Answered;
+        if (!path.startsWith('/')) return Reach::Answered;
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray folder = path.left(slash);
+        int links = 0;
+        if (!cached_ || cachedText_ != folder) {
+            cached_ = false;
+            if (!root(cache_) || !folders(cache_, names(folder), links)) return outcome_;
+            cachedText_ = folder;
+            cached_ = true;
+        }
+        return last(cache_, path.mid(slash + 1), links);
+    }
+    const QByteArray& barredMount() const { return barred_; }
+
+private:
+    bool root(Folder& f) {
+        if (root_ < 0) root_ = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        f.close();
+        f.fd = root_ >= 0 ? ::fcntl(root_, F_DUPFD_CLOEXEC, 0) : -1;
+        f.path.clear();
+        f.mount = map_.root();
+        return f.fd >= 0;
+    }
+
+    bool enter(const QByteArray& mount) {
+        if (cancelled_.load(std::memory_order_relaxed)) {
+            outcome_ = Reach::Cancelled;
+            return false;
+        }
+        const Clock::time_point now = Clock::now();
+        step_ = MountGate::program().enter(mount, now);
+        if (!step_) {
+            outcome_ = Reach::Barred;
+            barred_ = mount;
+            return false;
+        }
+        if (since_) since_->store(ticks(now), std::memory_order_relaxed);
+        return true;
+    }
+    void leave() noexcept {
+        if (since_) since_->store(0, std::memory_order_relaxed);
+        MountGate::program().leave(step_);
+    }
+
+    // Where the link name in at leads. False when the walk ends there.
+    bool readLink(const Folder& at, const QByteArray& name, const QByteArray& mount, QByteArray& target) {
+        if (!enter(mount)) return false;
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlinkat(at.fd, name.constData(), buf, sizeof buf);
+        leave();
+        if (n <= 0 || std::size_t(n) >= sizeof buf) return false;
+        target = QByteArray(buf, n);
+        return true;
+    }
+
+    // Goes from at through the folders named, links followed. False when the walk ends on the
+    // way (outcome_ says why).
+    bool folders(Folder& at, std::deque<QByteArray> todo, int& links) {
+        while (!todo.empty()) {
+            const QByteArray name = std::move(todo.front());
+            todo.pop_front();
+            if (name == ".") continue;
+            if (name == "..") {
+                if (at.path.isEmpty()) continue;  // the root's parent is the root
+                if (!enter(at.mount)) return false;
+                const int fd = ::openat(at.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                leave();
+                if (fd < 0) return false;
+                at.close();
+                at.fd = fd;
+                at.path.truncate(at.path.lastIndexOf('/'));
+                at.mount = map_.of(at.path);
+                continue;
+            }
+            const QByteArray child = at.path + '/' + name;
+            const QByteArray mount = map_.stepTo(at.path, at.mount, child);
+            if (!enter(mount)) return false;
+            const int fd = ::openat(at.fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int error = errno;
+            leave();
+            if (fd >= 0) {
+                at.close();
+                at.fd = fd;
+                at.path = child;
+                at.mount = mount;
+                continue;
+            }
+            // Not a folder: a link (to be followed) or the end of the walk.
+            QByteArray target;
+            if ((error != ENOTDIR && error != ELOOP) || !readLink(at, name, mount, target) || ++links > kMaxLinks)
+                return false;
+            if (target.startsWith('/') && !root(at)) return false;
+            std::deque<QByteArray> more = names(target);
+            todo.insert(todo.begin(), more.begin(), more.end());
+        }
+        return true;
+    }
+
+    // The last name of the path, in folder from: a link there is followed to its end.
+    Reach last(const Folder& from, QByteArray name, int links) {
+        const Folder* at = &from;
+        Folder own;
+        for (;;) {
+            if (name.isEmpty() || name == "." || name == "..") return Reach::Answered;  // a folder
+            const QByteArray mount = map_.stepTo(at->path, at->mount, at->path + '/' + name);
+            if (!enter(mount)) return outcome_;
+            struct statx sx {};
+            const int r = ::statx(at->fd, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx);
+            leave();
+            if (r != 0 || !S_ISLNK(sx.stx_mode)) return Reach::Answered;
+            QByteArray target;
+            if (!readLink(*at, name, mount, target) || ++links > kMaxLinks) return outcome_;
+            std::deque<QByteArray> todo = names(target);
+            if (todo.empty()) return Reach::Answered;  // the root
+            name = todo.back();
+            todo.pop_back();
+            Folder next;
+            if (!(target.startsWith('/') ? root(next) : next.copy(*at)) || !folders(next, std::move(todo), links))
+                return outcome_;
+            own = std::move(next);
+            at = &own;
+        }
+    }
+
+    const MountMap& map_;
+    const std::atomic<bool>& cancelled_;
+    std::atomic<qint64>* const since_;
+    int root_ = -1;
+    bool cached_ = false;
+    QByteArray cachedText_;
+    Folder cache_;
+    std::uint64_t step_ = 0;
+    Reach outcome_ = Reach::Answered;
+    QByteArray barred_;
+};
 
 }  // namespace
 
@@ -99,161 +268,180 @@ struct Lookups::State : std::enable_shared_from_this<State> {
         : paths(std::move(p)),
           count(std::size_t(paths.size())),
           done(new std::atomic<bool>[count]()),
-          shared(new std::atomic<bool>[count]()),
-          found(new Found[count]) {}
+          status(count, Free) {}
 
     const QStringList paths;
     const std::size_t count;
+    const MountMap mounts;
     const std::unique_ptr<std::atomic<bool>[]> done;
-    const std::unique_ptr<std::atomic<bool>[]> shared;  // another clean answer gave that file
-    const std::unique_ptr<Found[]> found;  // found[i] is written before done[i] is set
     std::atomic<bool> allAnswered{false};
-    std::atomic<bool> unclean{false};  // an answer that is not clean, set before its done[i]
-    // Set when the batch is over: no lookup is started after it. Set without taking m, so
-    // that the end of a batch waits for nothing.
+    // Set when the batch is over: no lookup, nor step of one, is started after it. Set
+    // without taking m, so that the end of a batch waits for nothing.
     std::atomic<bool> cancelled{false};
 
     std::mutex m;
-    std::condition_variable change;  // an answer, or a thread ended
-    // The rest is guarded by m.
-    std::size_t next = 0;  // the first entry no thread took yet
+    std::condition_variable change;  // an answer, an entry that waits for its mount, a thread ended
+    // The rest is guarded by m, but Runner::since. m is never held across a call to a file
+    // system; the gate's lock is taken inside it, never the other way round.
+    enum : unsigned char { Free, Taken, Waiting, Done };
+    std::vector<unsigned char> status;
+    std::size_t next = 0;  // no entry before it is Free
+    // The entries a step of which may not go to their mount for now, by that mount.
+    std::map<QByteArray, std::set<std::size_t>> waitingFor;
     std::size_t answers = 0;
     struct Runner {
-        enum { Starting, Looking, Ended } state = Starting;
-        qsizetype entry = -1;     // the one it looks up, once Looking
-        Clock::time_point since;  // when it was started, or began that lookup
-        bool slow = false;        // that lookup is among slowLookups
+        bool ended = false;
+        qsizetype entry = -1;           // the entry it walks (-1: none for now)
+        std::atomic<qint64> since{0};   // when its step began (0: in none), its thread's alone to write
     };
-    // Only added to: threads end once every entry was taken, and only then.
-    std::vector<Runner> runners;
+    std::deque<Runner> runners;  // only added to: references stay
     std::size_t alive = 0;
-    // The last thread asked for was not started: its entry's mount point is barred (see
-    // slowLookups), or the program has kMaxThreads of them. The entry then waits for one, as
-    // it would on that mount.
-    bool barred = false;
-    std::optional<QList<Plat::MountEntry>> table;  // read when first needed
-    std::vector<dev_t> replacing;  // devices where the batch has replaced files
-    // The entry answered first for each path, and for each file by clean answers.
-    std::unordered_map<QString, qsizetype> byPath;
-    std::unordered_map<FileReplace::FileId, qsizetype, FileReplace::FileIdHash> byFile;
-    int waiting = 0;     // waits for one answer: woken at each
-    int waitingAll = 0;  // waits for them all: woken at the last, polling meanwhile
+    bool capped = false;  // the last thread asked for could not be had
+    int waiting = 0;      // waits for one answer: woken at each change
+    int waitingAll = 0;
 
-    // All of them with m held; m is never held across a call to a file system.
-    static bool heldUp(const Runner& r, Clock::time_point now) {
-        return r.state == Runner::Looking && now - r.since >= kHeldUp;
+    static bool slowFor(const Runner& r, Clock::time_point now, Clock::duration d) {
+        const qint64 since = r.since.load(std::memory_order_relaxed);
+        return !r.ended && since != 0 && now - fromTicks(since) >= d;
     }
 
     // Some thread goes on looking up: one not held up.
     bool underWay(Clock::time_point now) const {
         for (const Runner& r : runners)
-            if (r.state != Runner::Ended && !heldUp(r, now)) return true;
+            if (!r.ended && !slowFor(r, now, kHeldUp)) return true;
         return false;
     }
 
-    // The mount point entry i's path enters last.
-    QByteArray mountOf(std::size_t i) {
-        if (!table) table = Plat::mountTable();
-        return Plat::mountPointOf(QFile::encodeName(paths.at(qsizetype(i))), *table);
+    // An entry may be taken now: one no thread took yet, or one whose mount may be asked again.
+    bool available(Clock::time_point now) {
+        while (next < count && status[next] != Free) ++next;
+        if (next < count) return true;
+        for (const auto& [mount, entries] : waitingFor)
+            if (!entries.empty() && !MountGate::program().barred(mount, now)) return true;
+        return false;
     }
 
-    // Starts a thread for the next entry, unless it may not have one (barred).
-    void spawn() {
-        if (cancelled || next >= count) return;
-        barred = true;
-        if (threadsRunning.load() >= kMaxThreads) return;
-        try {
-            if (anySlow() && barredMount(mountOf(next), Clock::now())) return;
-        } catch (...) {
-            return;  // no memory to tell: no thread
+    // The next entry to look up: first those that waited for a mount that may now be asked.
+    std::optional<std::size_t> pick() {
+        const Clock::time_point now = Clock::now();
+        for (auto it = waitingFor.begin(); it != waitingFor.end();) {
+            if (it->second.empty()) {
+                it = waitingFor.erase(it);
+                continue;
+            }
+            if (!MountGate::program().barred(it->first, now)) {
+                const std::size_t i = *it->second.begin();
+                it->second.erase(it->second.begin());
+                status[i] = Taken;
+                return i;
+            }
+            ++it;
         }
-        barred = false;
+        while (next < count && status[next] != Free) ++next;
+        if (next >= count) return std::nullopt;
+        status[next] = Taken;
+        return next++;
+    }
+
+    // Takes entry i for the worker's own thread, when it may be taken now.
+    bool take(std::size_t i, Clock::time_point now) {
+        if (status[i] == Waiting) {
+            for (auto& [mount, entries] : waitingFor)
+                if (entries.count(i)) {
+                    if (MountGate::program().barred(mount, now)) return false;
+                    entries.erase(i);
+                    break;
+                }
+        } else if (status[i] != Free) {
+            return false;
+        }
+        status[i] = Taken;
+        return true;
+    }
+
+    void finish(std::size_t i, Walker::Reach reach, const QByteArray& mount) {
+        if (reach == Walker::Reach::Barred) {
+            try {
+                waitingFor[mount].insert(i);
+                status[i] = Waiting;
+            } catch (...) {
+                reach = Walker::Reach::Cancelled;  // no memory to note it: taken up as new
+            }
+        }
+        if (reach == Walker::Reach::Cancelled) {
+            status[i] = Free;
+            next = std::min(next, i);
+        } else if (reach == Walker::Reach::Answered) {
+            status[i] = Done;
+            done[i].store(true, std::memory_order_release);
+            if (++answers == count) allAnswered.store(true, std::memory_order_release);
+        }
+        if (waiting || waitingAll) change.notify_all();
+    }
+
+    // Walks entry i's path (never throws: without memory it counts as answered, and the
+    // worker's own open says more).
+    Walker::Reach walk(Walker& walker, std::size_t i) noexcept {
+        try {
+            return walker.walk(QFile::encodeName(paths.at(qsizetype(i))));
+        } catch (...) {
+            return Walker::Reach::Answered;
+        }
+    }
+
+    // Starts a thread, unless the program has as many as it may.
+    void spawn() {
+        if (cancelled) return;
+        MountGate& gate = MountGate::program();
+        capped = !gate.addThread();
+        if (capped) return;
         const std::size_t me = runners.size();
         try {
-            runners.push_back({Runner::Starting, -1, Clock::now()});
-            ++threadsRunning;
+            runners.emplace_back();
             std::thread(run, shared_from_this(), me).detach();
         } catch (...) {
             // No thread to be had, or no memory: the waits do without it.
-            if (runners.size() > me) {
-                runners.resize(me);
-                --threadsRunning;
-            }
+            if (runners.size() > me) runners.pop_back();
+            gate.threadEnded();
+            capped = true;
             return;
         }
         ++alive;
     }
 
-    // Notes the lookups that became slow, for every batch to see; then another thread when
-    // every one has been on its entry for a while (a slow mount, or one that does not answer),
-    // so that the entries after it are looked up meanwhile. Only the waits call it: a lookup
-    // that becomes slow after its batch ended is not noted.
+    // Another thread when every one is in a step that has gone kSpread (a slow mount, or one
+    // that does not answer), so that the entries after it are looked up meanwhile.
     void spread(Clock::time_point now) {
-        bool allSlow = true;
-        for (std::size_t k = 0; k < runners.size(); ++k) {
-            Runner& r = runners[k];
-            if (r.state == Runner::Starting || (r.state == Runner::Looking && now - r.since < kSpread)) {
-                allSlow = false;
-            } else if (r.state == Runner::Looking && !r.slow) {
-                try {
-                    noteSlow(this, k, mountOf(std::size_t(r.entry)), r.since);
-                    r.slow = true;
-                } catch (...) {
-                    // No memory to note it: the bound of the program still holds.
-                }
-            }
-        }
-        if (allSlow) spawn();
+        for (const Runner& r : runners)
+            if (!r.ended && !slowFor(r, now, kSpread)) return;
+        if (available(now)) spawn();
     }
-
-    // Takes the next entry and looks it up, as runner me (npos: the caller's own thread),
-    // with m unlocked meanwhile.
-    void lookUpNext(std::unique_lock<std::mutex>& lock, std::size_t me) {
-        const std::size_t i = next++;
-        if (me != npos) runners[me] = {Runner::Looking, qsizetype(i), Clock::now()};
-        lock.unlock();
-        const QString& path = paths.at(qsizetype(i));
-        Found f = lookUp(path);
-        lock.lock();
-        if (me != npos && runners[me].slow) {
-            forgetSlow(this, me);
-            runners[me].slow = false;
-        }
-        f.clean = f.regular && std::find(replacing.begin(), replacing.end(), f.id.device) == replacing.end();
-        try {
-            f.first = byPath.try_emplace(path, qsizetype(i)).first->second;
-            if (f.clean) {
-                const auto [it, added] = byFile.try_emplace(f.id, qsizetype(i));
-                if (!added) {
-                    shared[std::size_t(it->second)].store(true, std::memory_order_relaxed);
-                    shared[i].store(true, std::memory_order_relaxed);
-                }
-            }
-        } catch (...) {
-            // No memory to note it: this answer is taken as not clean, so that nothing is
-            // taken for one file that was not compared.
-            f.clean = false;
-            if (f.first < 0) f.first = qsizetype(i);
-        }
-        found[i] = f;
-        if (!f.clean) unclean.store(true, std::memory_order_relaxed);
-        done[i].store(true, std::memory_order_release);
-        if (++answers == count) allAnswered.store(true, std::memory_order_release);
-        if (waiting || (waitingAll && answers == count)) change.notify_all();
-    }
-    static constexpr std::size_t npos = std::size_t(-1);
 
     static void run(std::shared_ptr<State> s, std::size_t me) {
         {
-            // Between two lookups the thread holds m: it is never seen idle.
             std::unique_lock lock(s->m);
-            while (!s->cancelled && s->next < s->count) s->lookUpNext(lock, me);
-            s->runners[me].state = Runner::Ended;
+            Runner& r = s->runners[me];
+            Walker walker(s->mounts, s->cancelled, &r.since);
+            while (!s->cancelled) {
+                std::optional<std::size_t> i;
+                try {
+                    i = s->pick();
+                } catch (...) {
+                }
+                if (!i) break;
+                r.entry = qsizetype(*i);
+                lock.unlock();
+                const Walker::Reach reach = s->walk(walker, *i);
+                lock.lock();
+                r.entry = -1;
+                s->finish(*i, reach, walker.barredMount());
+            }
+            r.ended = true;
             --s->alive;
             if (s->waiting || s->waitingAll) s->change.notify_all();
         }
         s.reset();  // the last one out frees it
-        --threadsRunning;
+        MountGate::program().threadEnded();
     }
 };
 
@@ -266,21 +454,10 @@ Lookups::~Lookups() { state_->cancelled = true; }
 
 bool Lookups::answered(qsizetype i) const { return state_->done[std::size_t(i)].load(std::memory_order_acquire); }
 
-const Found& Lookups::found(qsizetype i) const { return state_->found[std::size_t(i)]; }
-
-bool Lookups::mayShare(qsizetype i) const {
-    // Once every answer is in, so are the marks they left.
-    return !state_->allAnswered.load(std::memory_order_acquire) ||
-           state_->shared[std::size_t(i)].load(std::memory_order_relaxed);
-}
-
-bool Lookups::allClean() const {
-    return state_->allAnswered.load(std::memory_order_acquire) && !state_->unclean.load(std::memory_order_relaxed);
-}
-
 Lookups::Wait Lookups::waitFor(qsizetype i, const std::atomic<bool>& stop, bool untilHeldUp) {
     State& s = *state_;
     if (answered(i)) return Wait::Answered;
+    const std::size_t k = std::size_t(i);
     std::unique_lock lock(s.m);
     ++s.waiting;
     Wait w = Wait::Answered;
@@ -290,22 +467,26 @@ Lookups::Wait Lookups::waitFor(qsizetype i, const std::atomic<bool>& stop, bool 
             w = Wait::Stopped;
             break;
         }
-        const Clock::time_point now = Clock::now();
+        Clock::time_point now = Clock::now();
         s.spread(now);
-        if (std::size_t(i) >= s.next && s.alive == 0 && !s.barred) {
-            // No thread could be had from the system: looked up here, as the worker's open
-            // would be.
-            s.lookUpNext(lock, State::npos);
+        if (!s.underWay(now) && s.take(k, now)) {
+            // No thread could be had: looked up here, through the gate all the same.
+            lock.unlock();
+            Walker walker(s.mounts, s.cancelled, nullptr);
+            const Walker::Reach reach = s.walk(walker, k);
+            lock.lock();
+            s.finish(k, reach, walker.barredMount());
             continue;
         }
         if (untilHeldUp) {
             bool held = false;
-            if (std::size_t(i) < s.next) {
-                for (const State::Runner& r : s.runners)
-                    if (r.state == State::Runner::Looking && r.entry == i) held = State::heldUp(r, now);
-            } else {
-                // Every thread held up on an entry before it, or none may be started for it.
-                held = !s.underWay(now);
+            switch (s.status[k]) {
+                case State::Waiting: held = true; break;  // for a mount that may not be asked
+                case State::Taken:
+                    for (const State::Runner& r : s.runners)
+                        if (r.entry == i) held = State::slowFor(r, now, kHeldUp);
+                    break;
+                default: held = !s.underWay(now);
             }
             if (held) {
                 w = Wait::HeldUp;
@@ -326,20 +507,13 @@ void Lookups::awaitAll(const std::atomic<bool>& stop) {
     while (s.answers < s.count && !stop) {
         const Clock::time_point now = Clock::now();
         s.spread(now);
-        if (!s.underWay(now)) break;  // those left are held up, or wait for a thread held up
+        // Those left are held up, wait for a mount that may not be asked, or for a thread.
+        if (!s.underWay(now)) break;
         s.change.wait_for(lock, kPoll);
     }
     --s.waitingAll;
 }
 
-void Lookups::beforeReplacing(const std::vector<dev_t>& devices, const std::atomic<bool>& stop, bool wait) {
-    if (wait) awaitAll(stop);
-    State& s = *state_;
-    std::lock_guard lock(s.m);
-    for (const dev_t d : devices)
-        if (std::find(s.replacing.begin(), s.replacing.end(), d) == s.replacing.end()) s.replacing.push_back(d);
-}
-
-int lookupThreads() { return threadsRunning.load(); }
+int lookupThreads() { return MountGate::program().threads(); }
 
 }  // namespace Batch

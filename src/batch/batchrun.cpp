@@ -1,5 +1,6 @@
 #include "batch/batchrun.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <utility>
@@ -35,7 +36,7 @@ public:
     Result run() {
         examine();
         // The files are converted once the lookups have answered, all but those held up: the
-        // worker's own calls do not then compete with them, and all those answers are clean.
+        // worker's own calls do not then compete with them.
         memory_.lookups->awaitAll(stop_);
         const int n = int(job_.th.ThLBoxDrap.size()) - 1;
         const qsizetype count = job_.queue.size();
@@ -52,23 +53,23 @@ public:
                 issue = reading ? Issue::ReadFailed : Issue::WriteFailed;
             }
             if (issue == Issue::Stopped) {
-                settle(true);
+                settle();
                 break;
             }
             if (issue != Issue::Done) {
-                if (settle(false)) report(issue, i);
+                if (settle()) report(issue, i);
                 break;
             }
-            if (group_.full() && !settle(false)) break;
+            if (group_.full() && !settle()) break;
             reached(Point::Done, i);
             if (stop_) {
-                settle(true);
+                settle();
                 break;
             }
             // No yield between files: the worker is a thread of its own, and the window's
             // thread runs meanwhile anyway.
         }
-        settle(true);
+        settle();
         return std::move(r_);
     }
 
@@ -91,15 +92,9 @@ private:
     }
 
     // Puts in place what the group holds. False when one of them could not be: that file's
-    // failure is then reported, and it and the files after it stay queued. last: nothing of
-    // the batch comes after them (a stop, the end of the queue), so no later entry needs the
-    // lookups still under way.
-    bool settle(bool last) {
+    // failure is then reported, and it and the files after it stay queued.
+    bool settle() {
         if (group_.empty()) return true;
-        // Once a file is replaced its inode number may go to another file: the lookups that
-        // answer later are not compared with the others on its device.
-        memory_.lookups->beforeReplacing(devices_, stop_, !last);
-        devices_.clear();
         qsizetype failed = -1;
         bool ok = false;
         try {
@@ -111,16 +106,7 @@ private:
         if (failed < 0) failed = 0;
         // Those in place are converted; the one that failed is reported, and it and those
         // after it stay queued for a later run ("Continuer"), to be looked at again.
-        if (!ok) {
-            for (const Waiting& w : waiting_) {
-                if (w.tag < failed) continue;
-                if (w.first >= 0) memory_.convertedPaths[std::size_t(w.first)] = false;
-                if (w.noted) memory_.convertedFiles.erase(w.file);
-                if (!w.name.isEmpty()) memory_.convertedNames.erase(w.name);
-            }
-        }
-        waiting_.clear();
-        originals_.clear();
+        memory_.converted.settled(ok ? -1 : failed);
         if (ok) return true;
         report(Issue::WriteFailed, failed);
         return false;
@@ -135,7 +121,6 @@ private:
         if (!memory_.lookups) {
             for (qsizetype i = 0; i < count; ++i) places_[std::size_t(i)] = i;
             memory_.queue = job_.queue;
-            memory_.convertedPaths.assign(std::size_t(count), false);
             memory_.lookups = std::make_unique<Lookups>(job_.queue);
             return;
         }
@@ -160,11 +145,11 @@ private:
         if (place < 0 || lookups.answered(place)) return true;
         Lookups::Wait w = lookups.waitFor(place, stop_, true);
         if (w == Lookups::Wait::HeldUp) {
-            if (!settle(false)) return false;
+            if (!settle()) return false;
             w = lookups.waitFor(place, stop_, false);
         }
         if (w == Lookups::Wait::Answered) return true;
-        settle(true);
+        settle();
         return false;
     }
 
@@ -175,23 +160,6 @@ private:
     Memory& memory_;
     FileReplace::Group& group_;
     std::vector<qsizetype> places_;  // see examine()
-    // The entries whose replacements the group holds, not yet in place: the position of
-    // each, the entry that stands for its path (-1: none), its file, when noted as converted,
-    // and its name, when noted.
-    struct Waiting {
-        qsizetype tag;
-        qsizetype first;
-        bool noted;
-        FileReplace::FileId file;
-        QByteArray name;
-    };
-    std::vector<Waiting> waiting_;
-    // The files read that those replacements will replace. Each stands at its name until the
-    // group puts its replacement there, so its identity is its own meanwhile: a file opened
-    // with one of them is that file. (One that another program replaced meanwhile fails as it
-    // is put in place, and the entries after it stay queued.)
-    std::unordered_set<FileReplace::FileId, FileReplace::FileIdHash> originals_;
-    std::vector<dev_t> devices_;  // where they go
     Engine::WriteFailure why_;    // why the last file's write failed
     Result r_;
 };
@@ -201,31 +169,17 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     // A file this batch converted (queued twice, or through a link; in this run or before a
     // "Continuer"): converted once, this entry counts as handled. A file left untouched or
     // that failed was not written, and is looked at again.
-    const qsizetype place = places_[std::size_t(i)];
-    const Found* found = place >= 0 ? &memory_.lookups->found(place) : nullptr;
-    if (found) {
-        if (memory_.convertedPaths[std::size_t(found->first)]) return Issue::Done;
-        if (found->clean && !memory_.convertedFiles.empty() && memory_.convertedFiles.count(found->id))
-            return Issue::Done;
-    }
+    ConvertedFiles& converted = memory_.converted;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (converted.named(encoded)) return Issue::Done;
     EncText text{QByteArray(), th.ThEncodSrc};
     Engine::FileDates dates;
     Engine::SourceFile in;
     reading = true;
     if (in.open(path, dates)) return Issue::ReadFailed;
-    // Also one that leads to a new file of the batch's that stands at its name, or to a file
-    // whose replacement waits in the group.
     const FileReplace::FileId file{dates.device, dates.inode, dates.born};
-    if (group_.made(file) || (!originals_.empty() && originals_.count(file))) return Issue::Done;
-    // Or one that reaches the name of a file converted. The name is noted while an answer
-    // may not be clean (a lookup that answered after files were replaced on its device, or
-    // that has not answered yet): otherwise every entry that leads to this file was compared
-    // by its identity already.
-    QByteArray name;
-    if (!memory_.convertedNames.empty() || !memory_.lookups->allClean()) {
-        name = in.location();
-        if (!name.isEmpty() && memory_.convertedNames.count(name)) return Issue::Done;
-    }
+    const QByteArray name = in.location();
+    if (converted.opened(group_, file, name)) return Issue::Done;
     // No rule applies to a big file: it goes from the file to its replacement piece by piece,
     // never held whole. Smaller ones are quicker read whole; a big one read whole for its
     // rules looks at the stop in every step, as the stream does between its pieces.
@@ -246,19 +200,7 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
                                        &stop_)
                : Engine::ConvertWhole(text, n, path, th, job_.force, dates, &why_, &group_, i, &halt);
     switch (o) {
-        case Engine::Outcome::Written:
-            if (std::find(devices_.begin(), devices_.end(), dates.device) == devices_.end())
-                devices_.push_back(dates.device);
-            {
-                const bool noted = found && found->clean && memory_.lookups->mayShare(place);
-                if (found) memory_.convertedPaths[std::size_t(found->first)] = true;
-                if (noted) memory_.convertedFiles.insert(found->id);
-                if (!name.isEmpty()) memory_.convertedNames.insert(name);
-                waiting_.push_back({i, found ? found->first : -1, noted, found ? found->id : FileReplace::FileId{},
-                                    name});
-                originals_.insert(file);
-            }
-            return Issue::Done;
+        case Engine::Outcome::Written: converted.written(i, encoded, name, file); return Issue::Done;
         case Engine::Outcome::Untouched: return Issue::Done;
         case Engine::Outcome::Stopped: return Issue::Stopped;
         case Engine::Outcome::ReadFailed: return Issue::ReadFailed;

@@ -10,10 +10,9 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 #include "batch/batchlookup.h"
+#include "batch/convertedfiles.h"
 #include "engine/conversion.h"
 #include "platform/filereplace.h"
 #include "settings/interfaceth.h"
@@ -44,42 +43,24 @@ struct Result {
 struct Memory {
     Memory();
     ~Memory();  // lookups under way are not waited for
-    // Puts the written files in place; it also knows the new files it made, which is what
-    // stands at a converted file's name from then on and what a later entry (a link to a
-    // file already converted) leads to.
+    // Puts the written files in place; it also knows the new files it made.
     FileReplace::Group group;
-    // What each entry of the queue as the batch began led to (see Lookups): the clean answers
-    // say which entries lead to one file, and they stay one file for the whole batch, also
-    // where its identity changes later (a file system that numbers a file anew once the
-    // kernel forgot it). Entries by one path are one file.
+    ConvertedFiles converted;
+    // The queue as the batch began, and its lookups (see Lookups); each path's first entry in
+    // it, made for the runs after the first.
     QStringList queue;
     std::unique_ptr<Lookups> lookups;
-    // Each path's first entry in that queue, made for the runs after the first.
     std::unordered_map<QString, qsizetype> places;
-    // The files converted (put in place, or waiting in the group): by the entry that stands
-    // for their path (Found::first), and as clean answers gave them, those that another entry
-    // may lead to.
-    std::vector<bool> convertedPaths;
-    std::unordered_set<FileReplace::FileId, FileReplace::FileIdHash> convertedFiles;
-    // And by the name they were reached by, every link resolved (SourceFile::location), while
-    // some entry may be known only from an answer that is not clean: neither a new save of the
-    // file (another program's, or the batch's own replacement) nor a file system that numbers
-    // it anew changes that name. Two entries that reach one name are one file for the batch.
-    std::unordered_set<QByteArray> convertedNames;
 };
 
 // Walks the queue from its head. At the first failure it fills the report, sets stop and
 // counts the entries handled, the failed one included; a stop request seen after a file
 // is read, between two pieces of a file converted in pieces, in any step of a file converted
 // whole (every few megabytes of it), or after a file is done ends the walk without a report.
-// Each file is converted once in the batch that memory belongs to: an entry by a path already
-// met, or that led to the same file as an earlier one by clean answers (see Memory), or that
-// leads to a new file the batch made and that still stands at its name (see
-// FileReplace::Group::made), or to a file whose replacement waits in the group, or that
-// reaches a converted file's name once links are resolved, counts as handled once that file
-// was converted, in this run or an earlier one, or its conversion waits to be put in place.
-// Any other file is read: one left untouched or one that failed is looked at again when an
-// entry leads to it again.
+// Each file is converted once in the batch that memory belongs to: an entry that leads to a
+// file converted in this run or an earlier one, or whose conversion waits to be put in place
+// (see ConvertedFiles), counts as handled. Any other file is read: one left untouched or one
+// that failed is looked at again when an entry leads to it again.
 // The walk begins once the lookups have answered, all but those held up, and opens an entry
 // only once its own answered: while it waits for one that is held up (its mount does not
 // answer), the files before it are in place, and a stop request ends the walk. Never throws.

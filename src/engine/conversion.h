@@ -192,8 +192,8 @@ public:
     bool readAll(QByteArray& bytes, Halt* halt = nullptr);
     // The name the open file is reached by, every link on the way resolved, as the system
     // keeps it for the open file (no file system is asked). A new file saved at that name
-    // since has the same; a file removed since has " (deleted)" after it, which no other
-    // file's name has. Empty when it cannot be had (no /proc, a name longer than PATH_MAX).
+    // since has the same. Empty when it cannot be had (no /proc, a name longer than PATH_MAX)
+    // or the file was removed since it was opened.
     QByteArray location() const;
     void close();
 

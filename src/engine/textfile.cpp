@@ -70,11 +70,19 @@ QByteArray SourceFile::location() const {
     if (fd_ < 0) return {};
     char link[32];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd_);
-    QByteArray name(PATH_MAX, Qt::Uninitialized);
-    const ssize_t n = ::readlink(link, name.data(), std::size_t(name.size()));
-    if (n <= 0 || n >= name.size() || name.at(0) != '/') return {};
-    name.truncate(qsizetype(n));
-    return name;
+    char name[PATH_MAX];
+    const ssize_t n = ::readlink(link, name, sizeof name);
+    if (n <= 0 || std::size_t(n) >= sizeof name || name[0] != '/') return {};
+    QByteArray out(name, qsizetype(n));
+    // The system adds this to the name of a file removed since it was opened; a file may also
+    // be named so. Its links say which (asked after the name: a removal comes before both).
+    static constexpr char kRemoved[] = " (deleted)";
+    if (out.endsWith(kRemoved)) {
+        struct statx sx {};
+        if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_NLINK, &sx) != 0 || sx.stx_nlink == 0)
+            return {};
+    }
+    return out;
 }
 
 bool SourceFile::open(const QString& path, FileDates& dates) {
