@@ -376,7 +376,8 @@ struct Lookups::State : std::enable_shared_from_this<State> {
             done[i].store(true, std::memory_order_release);
             if (++answers == count) allAnswered.store(true, std::memory_order_release);
         }
-        if (waiting || waitingAll) change.notify_all();
+        // One who waits for them all is woken at the last (it polls meanwhile).
+        if (waiting || (waitingAll && answers == count)) change.notify_all();
     }
 
     // Walks entry i's path (never throws: without memory it counts as answered, and the
