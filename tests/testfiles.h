@@ -52,6 +52,18 @@ private:
     QByteArray path_;
 };
 
+// Saves bytes over path as an editor does: a new file beside it, renamed over it. The old
+// file, unless held open, is gone and its inode number free. False on failure.
+inline bool resave(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path), edit = name + ".new";
+    const int fd = ::open(edit.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    if (::close(fd) == 0 && written && ::rename(edit.constData(), name.constData()) == 0) return true;
+    ::unlink(edit.constData());
+    return false;
+}
+
 // Saves bytes over path as an editor does, a new file renamed over the old one, with the new
 // file given the inode number `number`, just freed: new files are made beside path until the
 // system gives that number again (most file systems give the lowest free one of a group at

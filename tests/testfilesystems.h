@@ -210,6 +210,32 @@ public:
         if (stopped_) ::kill(pid_t(server_.processId()), SIGCONT);
         stopped_ = false;
     }
+    // The requests sent to the mount that have no answer yet (FUSE's own count, read from its
+    // control file system, mounted in this namespace when first needed): asks nothing of the
+    // server. -1 where it cannot be read.
+    int waiting() const {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        if (!table.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray at = QFile::encodeName(mountPoint());
+        QByteArray device;  // major:minor
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() > 4 && fields.at(4) == at) device = fields.at(2);
+        }
+        const QList<QByteArray> parts = device.split(':');
+        if (parts.size() != 2) return -1;
+        // Named by the kernel's own device number.
+        const quint64 number = (parts.at(0).toULongLong() << 20) | parts.at(1).toULongLong();
+        const QString connections = QStringLiteral("/sys/fs/fuse/connections");
+        const QString count = connections + QStringLiteral("/%1/waiting").arg(number);
+        if (!QFileInfo::exists(count))
+            ::mount("fusectl", QFile::encodeName(connections).constData(), "fusectl", 0, nullptr);
+        QFile file(count);
+        if (!file.open(QIODevice::ReadOnly)) return -1;
+        bool ok = false;
+        const int n = file.readAll().trimmed().toInt(&ok);
+        return ok ? n : -1;
+    }
 
 private:
     // Read from the mount table, which asks no file system.

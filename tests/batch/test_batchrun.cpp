@@ -2,9 +2,11 @@
 // for each case of the worker's table, and what a run hands back.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -70,6 +72,8 @@ private slots:
     void hungMount();
     void onceThroughHungMount_data();
     void onceThroughHungMount();
+    void staleAnswers_data();
+    void staleAnswers();
     void hungMountThreadsBounded();
     void failureWhenPuttingInPlace();
     void changedMeanwhile_data();
@@ -484,6 +488,107 @@ void TestBatchRun::onceThroughHungMount() {
     for (const QString& e : queue)
         QVERIFY2(lire(paths[e]) == utf8, qPrintable(e + QStringLiteral(": ") + QString::fromLatin1(lire(paths[e]).toHex(' '))));
     QCOMPARE(f.entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"a.txt", "b.txt", "x.txt"}));
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+}
+
+// The mount stalls for less than it takes a lookup to count as held up: the worker waits for
+// its answer before it converts anything, so every answer comes before any file is replaced
+// and counts as clean. Yet the answers given before the stall are as old as it is long, and
+// what happens meanwhile may make them wrong. Another program saves a.txt again (a new file
+// renamed over it), then b.txt, which takes the inode number a.txt had: b.txt, reached
+// through the mount, then answers with the number a.txt answered with, and is not a.txt. Or,
+// on exFAT through FUSE, the kernel forgets the files during the stall and again once a.txt
+// is in place: a.txt, reached through the mount, answers with a number of its own, and the
+// replacement in place has yet another. A number given before the stall does not decide
+// alone whether two entries are one file: every file is converted once, and nothing is
+// reported.
+void TestBatchRun::staleAnswers_data() {
+    using TestFileSystems::Kind;
+    QTest::addColumn<int>("kind");   // the folder F of the files; M is the mount that stalls
+    QTest::addColumn<int>("stall");  // in ms, from M's first request
+    // "saved": the queue is F/a.txt, M/ici/b.txt (ici -> F); another program saves a.txt and
+    // then b.txt again during the stall, b.txt taking the number a.txt had. "forgotten": the
+    // queue is F/a.txt, 20 other files of F, M/ici/a.txt; the kernel forgets the files during
+    // the stall, and again once a.txt is in place.
+    QTest::addColumn<QString>("meanwhile");
+    const auto row = [](Kind k, int stall, const char* meanwhile) {
+        QTest::addRow("%s, %s, a stall of %d ms", TestFileSystems::name(k), meanwhile, stall)
+            << int(k) << stall << QString::fromLatin1(meanwhile);
+    };
+    row(Kind::Temp, 500, "saved");
+    row(Kind::Ext4NoBirth, 500, "saved");
+    row(Kind::Ext4NoBirth, 200, "saved");
+    row(Kind::Ext4NoBirth, 900, "saved");
+    row(Kind::ExfatFuse, 500, "forgotten");
+}
+
+void TestBatchRun::staleAnswers() {
+    QFETCH(int, kind);
+    QFETCH(int, stall);
+    QFETCH(QString, meanwhile);
+    TestFileSystems::HungMount hung;  // first: the folders below are mounted in its namespace
+    if (!hung.skipReason().isEmpty()) QSKIP(qPrintable(hung.skipReason()));
+    TestFileSystems::Folder fs{TestFileSystems::Kind(kind)};
+    if (!fs.ok()) QSKIP(qPrintable(fs.why()));
+    const bool saved = meanwhile == u"saved";
+    const QDir f(fs.path());
+    const QByteArray ansi("un caf\xe9\r\n"), utf8("un caf\xc3\xa9\r\n");
+    QStringList names{QStringLiteral("a.txt")};
+    if (saved) names << QStringLiteral("b.txt");
+    else
+        for (int k = 0; k < 20; ++k) names << QStringLiteral("o%1.txt").arg(k, 2, 10, QLatin1Char('0'));
+    for (const QString& n : names) ecrire(f.filePath(n), ansi);
+    QVERIFY(QFile::link(fs.path(), QDir(hung.source()).filePath(QStringLiteral("ici"))));
+    const QString a = f.filePath(QStringLiteral("a.txt"));
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(a).constData(), &st) == 0);
+    const ino_t numberOfA = st.st_ino;
+
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue << a;
+    if (!saved)
+        for (const QString& n : names.mid(1)) job.queue << f.filePath(n);
+    job.queue << QDir(hung.mountPoint()).filePath(saved ? QStringLiteral("ici/b.txt") : QStringLiteral("ici/a.txt"));
+    const int idle = hung.waiting();
+    if (idle < 0) QSKIP("the requests a FUSE mount waits on cannot be counted here");
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+    bool forgottenAgain = saved;
+    if (!saved)
+        Batch::setTestHook([&](Batch::Point p, qsizetype i) {
+            if (p == Batch::Point::Done && i == 0) forgottenAgain = TestFileSystems::Folder::forgetFiles();
+        });
+    std::atomic<bool> stop{false};
+    Batch::Result r;
+    std::thread worker([&] { r = Batch::Run(job, stop); });
+    // Once M holds a request and the only lookup thread left is the one it holds, the entries
+    // before the last have answered.
+    bool held = false;
+    for (int k = 0; k < 2000 && !held; ++k) {
+        held = hung.waiting() > idle && Batch::lookupThreads() == 1;
+        if (!held) QThread::msleep(5);
+    }
+    QElapsedTimer stalled;
+    stalled.start();
+    bool done = held;
+    if (held && saved) {
+        done = TestFiles::resave(a, ansi) &&
+               TestFiles::resaveWithNumber(f.filePath(QStringLiteral("b.txt")), ansi, numberOfA);
+    } else if (held) {
+        done = TestFileSystems::Folder::forgetFiles();
+    }
+    QThread::msleep(std::max<qint64>(0, stall - stalled.elapsed()));
+    hung.resume();
+    worker.join();
+    Batch::setTestHook({});
+    QVERIFY2(held, "the mount held up the lookup through it");
+    if (!done && saved) QSKIP("this file system does not give a freed inode number again at once");
+    if (!done || !forgottenAgain) QSKIP("the kernel may not be asked to forget files here");
+    QVERIFY2(r.alert.isEmpty(), qPrintable(r.alert.join(u" / ")));
+    QCOMPARE(r.handled, 0);
+    for (const QString& n : names)
+        QVERIFY2(lire(f.filePath(n)) == utf8, qPrintable(n + QStringLiteral(": ") + QString::fromLatin1(lire(f.filePath(n)).toHex(' '))));
+    QCOMPARE(f.entryList(QDir::Files | QDir::Hidden | QDir::System), names);
     QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
 }
 
