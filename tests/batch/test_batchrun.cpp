@@ -492,9 +492,9 @@ void TestBatchRun::onceThroughHungMount() {
 }
 
 // The mount stalls for less than it takes a lookup to count as held up: the worker waits for
-// its answer before it converts anything, so every answer comes before any file is replaced
-// and counts as clean. Yet the answers given before the stall are as old as it is long, and
-// what happens meanwhile may make them wrong. Another program saves a.txt again (a new file
+// its answer before it converts anything, so every answer comes before any file is replaced.
+// Yet the answers given before the stall are as old as it is long, and what happens meanwhile
+// may make them wrong. Another program saves a.txt again (a new file
 // renamed over it), then b.txt, which takes the inode number a.txt had: b.txt, reached
 // through the mount, then answers with the number a.txt answered with, and is not a.txt. Or,
 // on exFAT through FUSE, the kernel forgets the files during the stall and again once a.txt
