@@ -1,6 +1,7 @@
 // One run of the batch worker over real files, without a window: what happens to one file
 // for each case of the worker's table, and what a run hands back.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +55,42 @@ QByteArray lire(const QString& path) {
 
 QDateTime dateModif(const QString& path) { return QFileInfo(path).lastModified().toUTC(); }
 
+// A batch run on a thread of its own, as the window's worker runs it. It is stopped and
+// waited for when it goes, whatever the test met before.
+class Running {
+public:
+    explicit Running(const Batch::Job& job)
+        : job_(job), thread_([this] {
+              result_ = Batch::Run(job_, stop_);
+              ended_ = true;
+          }) {}
+    ~Running() { stop(); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    // "Arrêter": stops the batch and waits for its end.
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    // Waits up to ms for the batch to end by itself, then stops it if it did not.
+    bool endsWithin(int ms) {
+        for (QDeadlineTimer left(ms); !ended_ && !left.hasExpired();) QThread::msleep(10);
+        const bool ended = ended_;
+        stop();
+        return ended;
+    }
+    // Once it ended or was stopped.
+    const Batch::Result& result() const { return result_; }
+
+private:
+    const Batch::Job job_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    Batch::Result result_;
+    std::thread thread_;  // last: it uses the rest
+};
+
 }  // namespace
 
 class TestBatchRun : public QObject {
@@ -68,6 +105,8 @@ private slots:
     void sameFileOnce();
     void hungMount_data();
     void hungMount();
+    void hungMountAfterStop_data();
+    void hungMountAfterStop();
     void onceThroughHungMount_data();
     void onceThroughHungMount();
     void hungMountThreadsBounded();
@@ -368,6 +407,87 @@ void TestBatchRun::hungMount() {
         QCOMPARE(lire(b), QByteArray("\xc3\xa9t\xc3\xa9"));
         QCOMPARE(lire(c), QByteArray("\xc3\xa9t\xc3\xa9"));
     }
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+}
+
+// Batches stopped while their lookups wait on a mount that does not answer hold up only the
+// entries whose lookups go through that mount: a later batch of local files is converted in
+// its turn while the mount still does not answer. Also where the earlier entry reached the
+// mount only through links in a local folder, where its lookups and local ones came in turn,
+// and after many batches stopped as soon as they began; and the threads left waiting on the
+// mount stay few.
+void TestBatchRun::hungMountAfterStop_data() {
+    // The entries of each earlier batch: "F/..." in a local folder F, "M/..." on the mount M.
+    // In F, lnk -> M, l1 -> l2 -> M, lsub -> M/sub.
+    QTest::addColumn<QStringList>("queue");
+    QTest::addColumn<int>("batches");
+    QTest::addColumn<int>("stopFrom");  // each is stopped from that many ms after its start
+    QTest::addColumn<int>("stopTo");    // to that many
+    QStringList onM, inTurn;
+    for (int k = 0; k < 40; ++k) {
+        if (k < 12) onM << QStringLiteral("M/h%1.txt").arg(k);
+        inTurn << QStringLiteral("M/h%1.txt").arg(k) << QStringLiteral("F/l%1.txt").arg(k);
+    }
+    QTest::newRow("a link to the mount") << QStringList{"F/lnk/h.txt"} << 1 << 1500 << 1500;
+    QTest::newRow("a link to a link to the mount") << QStringList{"F/l1/h.txt"} << 1 << 1500 << 1500;
+    QTest::newRow("a link to a folder in the mount") << QStringList{"F/lsub/h.txt"} << 1 << 1500 << 1500;
+    QTest::newRow("files on the mount") << onM << 1 << 1500 << 1500;
+    QTest::newRow("files on the mount and local files in turn") << inTurn << 1 << 2000 << 2000;
+    QTest::newRow("40 batches stopped as soon as they began") << onM << 40 << 5 << 30;
+}
+
+void TestBatchRun::hungMountAfterStop() {
+    QFETCH(QStringList, queue);
+    QFETCH(int, batches);
+    QFETCH(int, stopFrom);
+    QFETCH(int, stopTo);
+    TestFileSystems::HungMount hung;
+    if (!hung.skipReason().isEmpty()) QSKIP(qPrintable(hung.skipReason()));
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+    QTemporaryDir local;
+    const QDir f(local.path()), m(hung.mountPoint()), src(hung.source());
+    const QByteArray ansi("\xe9t\xe9"), utf8("\xc3\xa9t\xc3\xa9");
+    // Put there past the mount: the kernel knows nothing of them, and asks the server.
+    QVERIFY(src.mkdir(QStringLiteral("sub")));
+    ecrire(src.filePath(QStringLiteral("sub/h.txt")), ansi);
+    ecrire(src.filePath(QStringLiteral("h.txt")), ansi);
+    for (int k = 0; k < 40; ++k) {
+        ecrire(src.filePath(QStringLiteral("h%1.txt").arg(k)), ansi);
+        ecrire(f.filePath(QStringLiteral("l%1.txt").arg(k)), ansi);
+    }
+    const QString c = f.filePath(QStringLiteral("c.txt"));
+    ecrire(c, ansi);
+    // Made without a look at what they name.
+    const auto link = [&f](const QString& target, const char* name) {
+        return ::symlink(QFile::encodeName(target).constData(),
+                         QFile::encodeName(f.filePath(QLatin1String(name))).constData()) == 0;
+    };
+    QVERIFY(link(m.path(), "lnk"));
+    QVERIFY(link(f.filePath(QStringLiteral("l2")), "l1"));
+    QVERIFY(link(m.path(), "l2"));
+    QVERIFY(link(m.filePath(QStringLiteral("sub")), "lsub"));
+
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    for (const QString& e : queue) job.queue << (e.startsWith(u"M/") ? m : f).filePath(e.mid(2));
+    for (int k = 0; k < batches; ++k) {
+        Running earlier(job);
+        QThread::msleep(ulong(stopFrom + k * 7 % (stopTo - stopFrom + 1)));
+        earlier.stop();
+        QVERIFY(earlier.result().alert.isEmpty());
+    }
+    Batch::Job later = job;
+    later.queue = {c};
+    Running after(later);
+    const bool ended = after.endsWithin(10000);
+    const QByteArray converted = lire(c);
+    const int threads = Batch::lookupThreads();
+    hung.resume();
+    const QString left = QStringLiteral("%1 lookup threads left").arg(threads);
+    QVERIFY2(ended, qPrintable(QStringLiteral("the local batch waited for the mount until it was stopped; ") + left));
+    QVERIFY2(after.result().alert.isEmpty(), qPrintable(after.result().alert.join(u" / ")));
+    QCOMPARE(converted, utf8);
+    QVERIFY2(threads <= 8, qPrintable(left));
     QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
 }
 
