@@ -9,11 +9,13 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "app/localisation.h"
 #include "batch/batchlookup.h"
@@ -91,7 +93,18 @@ private:
     std::thread thread_;  // last: it uses the rest
 };
 
+// A batch stopped some time after its start: the mounts its entries go to (by their number
+// among the mounts of the test, each entry after the other in turn), its files on each, and
+// the milliseconds before its stop.
+struct Lot {
+    QList<int> mounts;
+    int each = 0;
+    int stopAfter = 0;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Lot)
 
 class TestBatchRun : public QObject {
     Q_OBJECT
@@ -110,6 +123,8 @@ private slots:
     void onceThroughHungMount_data();
     void onceThroughHungMount();
     void hungMountThreadsBounded();
+    void hungMountsThreadLimits_data();
+    void hungMountsThreadLimits();
     void failureWhenPuttingInPlace();
     void changedMeanwhile_data();
     void changedMeanwhile();
@@ -643,6 +658,64 @@ void TestBatchRun::hungMountThreadsBounded() {
     QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
     QVERIFY(Batch::Run(job, stop).alert.isEmpty());
     for (const QString& h : job.queue) QCOMPARE(lire(h), QByteArray("\xc3\xa9t\xc3\xa9"));
+}
+
+// What the program leaves waiting on mounts that do not answer, batch after batch, is bounded
+// and each bound is reached: 8 lookups on one mount, none more on a mount once one of its
+// lookups has gone a second without an answer, 32 in the whole program. Once the mounts
+// answer, no thread is left and every file is converted.
+void TestBatchRun::hungMountsThreadLimits_data() {
+    QTest::addColumn<int>("mounts");  // mounts that do not answer
+    QTest::addColumn<Lot>("first");
+    QTest::addColumn<Lot>("second");
+    QTest::addColumn<int>("threads");  // lookup threads left once both were stopped
+    QTest::newRow("8 on one mount, whatever the batches") << 1 << Lot{{0}, 12, 500} << Lot{{0}, 12, 500} << 8;
+    QTest::newRow("none more once one waited a second") << 1 << Lot{{0}, 1, 1500} << Lot{{0}, 12, 300} << 1;
+    QTest::newRow("32 in the program, over five mounts")
+        << 5 << Lot{{0, 1, 2}, 12, 1200} << Lot{{3, 4}, 12, 1200} << 32;
+}
+
+void TestBatchRun::hungMountsThreadLimits() {
+    QFETCH(int, mounts);
+    QFETCH(Lot, first);
+    QFETCH(Lot, second);
+    QFETCH(int, threads);
+    std::vector<std::unique_ptr<TestFileSystems::HungMount>> hung;
+    for (int k = 0; k < mounts; ++k) {
+        hung.push_back(std::make_unique<TestFileSystems::HungMount>());
+        if (!hung.back()->skipReason().isEmpty()) QSKIP(qPrintable(hung.back()->skipReason()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+    const auto resumeAll = [&hung] {
+        for (const auto& h : hung) h->resume();
+    };
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    QStringList all;
+    int left = -1;
+    for (const Lot& lot : {first, second}) {
+        job.queue.clear();
+        for (int k = 0; k < lot.each; ++k)
+            for (const int on : lot.mounts) {
+                const QString name = QStringLiteral("h%1.txt").arg(k);
+                ecrire(QDir(hung[std::size_t(on)]->source()).filePath(name), QByteArray("\xe9t\xe9"));
+                job.queue << QDir(hung[std::size_t(on)]->mountPoint()).filePath(name);
+            }
+        all << job.queue;
+        Running batch(job);
+        QThread::msleep(ulong(lot.stopAfter));
+        batch.stop();
+        QVERIFY(batch.result().alert.isEmpty());
+        left = Batch::lookupThreads();
+    }
+    resumeAll();
+    QCOMPARE(left, threads);
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+    all.removeDuplicates();
+    job.queue = all;
+    std::atomic<bool> stop{false};
+    QVERIFY(Batch::Run(job, stop).alert.isEmpty());
+    for (const QString& h : all) QVERIFY2(lire(h) == QByteArray("\xc3\xa9t\xc3\xa9"), qPrintable(h));
 }
 
 // Files are put in place a group at a time. One that cannot be (its name became a folder
