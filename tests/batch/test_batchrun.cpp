@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <sys/mount.h>
@@ -24,6 +26,15 @@
 #include "testfiles.h"
 #include "testfilesystems.h"
 #include "testmain.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+
+// A child forked from the tests has only the thread that forked it: what glib keeps for the
+// other threads of the process (the event loop of a Qt thread) is found by nobody there, and
+// would be reported as leaked when the child ends by exit().
+extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\n"; }
+#endif
 
 namespace {
 
@@ -132,6 +143,8 @@ private slots:
     void changedWithinTheTick();
     void keepsDateToTheNanosecond();
     void killedWithoutUnnamedFiles();
+    void exitWhileLookupReturns_data();
+    void exitWhileLookupReturns();
     void resume_data();
     void resume();
 };
@@ -943,6 +956,64 @@ void TestBatchRun::killedWithoutUnnamedFiles() {
     for (const QString& name : before) QVERIFY(after.contains(name));
     QCOMPARE(lire(job.queue.at(199)), QByteArray("cr\xc3\xa8me\r\n"));
     QCOMPARE(lire(job.queue.at(200)), QByteArray("cr\xe8me\r\n"));
+}
+
+// The program ends (the window closed, the system shutting down) just as a mount that did not
+// answer answers a lookup of a batch stopped meanwhile: it ends normally, whether the answer
+// comes back to the lookup thread just before the end or while the program is ending.
+void TestBatchRun::exitWhileLookupReturns_data() {
+    QTest::addColumn<bool>("answerFirst");  // the mount answers, then the program ends
+    QTest::addColumn<int>("delay");         // microseconds between the two
+    for (const bool first : {true, false})
+        for (const int us : {0, 250, 500, 750, 1000})
+            QTest::addRow("%s %d us", first ? "the answer, then the end" : "the end, then the answer", us) << first << us;
+}
+
+void TestBatchRun::exitWhileLookupReturns() {
+    QFETCH(bool, answerFirst);
+    QFETCH(int, delay);
+    TestFileSystems::HungMount hung;
+    if (!hung.skipReason().isEmpty()) QSKIP(qPrintable(hung.skipReason()));
+    ecrire(QDir(hung.source()).filePath(QStringLiteral("h.txt")), QByteArray("\xe9t\xe9"));
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = {QDir(hung.mountPoint()).filePath(QStringLiteral("h.txt"))};
+    std::fflush(nullptr);  // what this process has yet to write is written once
+    const pid_t child = ::fork();
+    if (child == 0) {
+        {
+            // Stopped once its lookup is known to be slow.
+            Running batch(job);
+            QThread::msleep(300);
+        }
+        if (answerFirst) {
+            hung.resume();
+            if (delay) ::usleep(useconds_t(delay));
+        } else {
+            std::thread([&hung, delay] {
+                if (delay) ::usleep(useconds_t(delay));
+                hung.resume();
+            }).detach();
+        }
+        std::exit(0);
+    }
+    QVERIFY(child > 0);
+    // It ends in well under a second, also under the sanitizers.
+    int status = 0;
+    pid_t waited = 0;
+    for (int k = 0; k < 200 && waited == 0; ++k) {
+        waited = ::waitpid(child, &status, WNOHANG);
+        if (waited == 0) QThread::msleep(50);
+    }
+    if (waited == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    hung.resume();
+    QVERIFY2(waited == child, "the program did not end");
+    QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("ended by signal %1").arg(WTERMSIG(status))));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
 }
 
 void TestBatchRun::resume_data() {
