@@ -1,6 +1,7 @@
 // One run of the batch worker over real files, without a window: what happens to one file
 // for each case of the worker's table, and what a run hands back.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,12 +10,16 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "app/localisation.h"
 #include "batch/batchlookup.h"
@@ -23,6 +28,15 @@
 #include "testfiles.h"
 #include "testfilesystems.h"
 #include "testmain.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+
+// A child forked from the tests has only the thread that forked it: what glib keeps for the
+// other threads of the process (the event loop of a Qt thread) is found by nobody there, and
+// would be reported as leaked when the child ends by exit().
+extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\n"; }
+#endif
 
 namespace {
 
@@ -56,7 +70,54 @@ QByteArray lire(const QString& path) {
 
 QDateTime dateModif(const QString& path) { return QFileInfo(path).lastModified().toUTC(); }
 
+// A batch run on a thread of its own, as the window's worker runs it. It is stopped and
+// waited for when it goes, whatever the test met before.
+class Running {
+public:
+    explicit Running(const Batch::Job& job)
+        : job_(job), thread_([this] {
+              result_ = Batch::Run(job_, stop_);
+              ended_ = true;
+          }) {}
+    ~Running() { stop(); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    // "Arrêter": stops the batch and waits for its end.
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    // Waits up to ms for the batch to end by itself, then stops it if it did not.
+    bool endsWithin(int ms) {
+        for (QDeadlineTimer left(ms); !ended_ && !left.hasExpired();) QThread::msleep(10);
+        const bool ended = ended_;
+        stop();
+        return ended;
+    }
+    // Once it ended or was stopped.
+    const Batch::Result& result() const { return result_; }
+
+private:
+    const Batch::Job job_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    Batch::Result result_;
+    std::thread thread_;  // last: it uses the rest
+};
+
+// A batch stopped some time after its start: the mounts its entries go to (by their number
+// among the mounts of the test, each entry after the other in turn), its files on each, and
+// the milliseconds before its stop.
+struct Lot {
+    QList<int> mounts;
+    int each = 0;
+    int stopAfter = 0;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Lot)
 
 class TestBatchRun : public QObject {
     Q_OBJECT
@@ -70,11 +131,15 @@ private slots:
     void sameFileOnce();
     void hungMount_data();
     void hungMount();
+    void hungMountAfterStop_data();
+    void hungMountAfterStop();
     void onceThroughHungMount_data();
     void onceThroughHungMount();
     void staleAnswers_data();
     void staleAnswers();
     void hungMountThreadsBounded();
+    void hungMountsThreadLimits_data();
+    void hungMountsThreadLimits();
     void failureWhenPuttingInPlace();
     void changedMeanwhile_data();
     void changedMeanwhile();
@@ -82,6 +147,8 @@ private slots:
     void changedWithinTheTick();
     void keepsDateToTheNanosecond();
     void killedWithoutUnnamedFiles();
+    void exitWhileLookupReturns_data();
+    void exitWhileLookupReturns();
     void resume_data();
     void resume();
 };
@@ -375,6 +442,87 @@ void TestBatchRun::hungMount() {
     QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
 }
 
+// Batches stopped while their lookups wait on a mount that does not answer hold up only the
+// entries whose lookups go through that mount: a later batch of local files is converted in
+// its turn while the mount still does not answer. Also where the earlier entry reached the
+// mount only through links in a local folder, where its lookups and local ones came in turn,
+// and after many batches stopped as soon as they began; and the threads left waiting on the
+// mount stay few.
+void TestBatchRun::hungMountAfterStop_data() {
+    // The entries of each earlier batch: "F/..." in a local folder F, "M/..." on the mount M.
+    // In F, lnk -> M, l1 -> l2 -> M, lsub -> M/sub.
+    QTest::addColumn<QStringList>("queue");
+    QTest::addColumn<int>("batches");
+    QTest::addColumn<int>("stopFrom");  // each is stopped from that many ms after its start
+    QTest::addColumn<int>("stopTo");    // to that many
+    QStringList onM, inTurn;
+    for (int k = 0; k < 40; ++k) {
+        if (k < 12) onM << QStringLiteral("M/h%1.txt").arg(k);
+        inTurn << QStringLiteral("M/h%1.txt").arg(k) << QStringLiteral("F/l%1.txt").arg(k);
+    }
+    QTest::newRow("a link to the mount") << QStringList{"F/lnk/h.txt"} << 1 << 1500 << 1500;
+    QTest::newRow("a link to a link to the mount") << QStringList{"F/l1/h.txt"} << 1 << 1500 << 1500;
+    QTest::newRow("a link to a folder in the mount") << QStringList{"F/lsub/h.txt"} << 1 << 1500 << 1500;
+    QTest::newRow("files on the mount") << onM << 1 << 1500 << 1500;
+    QTest::newRow("files on the mount and local files in turn") << inTurn << 1 << 2000 << 2000;
+    QTest::newRow("40 batches stopped as soon as they began") << onM << 40 << 5 << 30;
+}
+
+void TestBatchRun::hungMountAfterStop() {
+    QFETCH(QStringList, queue);
+    QFETCH(int, batches);
+    QFETCH(int, stopFrom);
+    QFETCH(int, stopTo);
+    TestFileSystems::HungMount hung;
+    if (!hung.skipReason().isEmpty()) QSKIP(qPrintable(hung.skipReason()));
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+    QTemporaryDir local;
+    const QDir f(local.path()), m(hung.mountPoint()), src(hung.source());
+    const QByteArray ansi("\xe9t\xe9"), utf8("\xc3\xa9t\xc3\xa9");
+    // Put there past the mount: the kernel knows nothing of them, and asks the server.
+    QVERIFY(src.mkdir(QStringLiteral("sub")));
+    ecrire(src.filePath(QStringLiteral("sub/h.txt")), ansi);
+    ecrire(src.filePath(QStringLiteral("h.txt")), ansi);
+    for (int k = 0; k < 40; ++k) {
+        ecrire(src.filePath(QStringLiteral("h%1.txt").arg(k)), ansi);
+        ecrire(f.filePath(QStringLiteral("l%1.txt").arg(k)), ansi);
+    }
+    const QString c = f.filePath(QStringLiteral("c.txt"));
+    ecrire(c, ansi);
+    // Made without a look at what they name.
+    const auto link = [&f](const QString& target, const char* name) {
+        return ::symlink(QFile::encodeName(target).constData(),
+                         QFile::encodeName(f.filePath(QLatin1String(name))).constData()) == 0;
+    };
+    QVERIFY(link(m.path(), "lnk"));
+    QVERIFY(link(f.filePath(QStringLiteral("l2")), "l1"));
+    QVERIFY(link(m.path(), "l2"));
+    QVERIFY(link(m.filePath(QStringLiteral("sub")), "lsub"));
+
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    for (const QString& e : queue) job.queue << (e.startsWith(u"M/") ? m : f).filePath(e.mid(2));
+    for (int k = 0; k < batches; ++k) {
+        Running earlier(job);
+        QThread::msleep(ulong(stopFrom + k * 7 % (stopTo - stopFrom + 1)));
+        earlier.stop();
+        QVERIFY(earlier.result().alert.isEmpty());
+    }
+    Batch::Job later = job;
+    later.queue = {c};
+    Running after(later);
+    const bool ended = after.endsWithin(10000);
+    const QByteArray converted = lire(c);
+    const int threads = Batch::lookupThreads();
+    hung.resume();
+    const QString left = QStringLiteral("%1 lookup threads left").arg(threads);
+    QVERIFY2(ended, qPrintable(QStringLiteral("the local batch waited for the mount until it was stopped; ") + left));
+    QVERIFY2(after.result().alert.isEmpty(), qPrintable(after.result().alert.join(u" / ")));
+    QCOMPARE(converted, utf8);
+    QVERIFY2(threads <= 8, qPrintable(left));
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+}
+
 // A file queued twice, once by its name and once through a mount that does not answer (a link
 // there to its folder): the answer for the second entry comes only after the batch replaced
 // files on that file system. It is converted once and nothing is reported, whatever the order
@@ -630,6 +778,64 @@ void TestBatchRun::hungMountThreadsBounded() {
     for (const QString& h : job.queue) QCOMPARE(lire(h), QByteArray("\xc3\xa9t\xc3\xa9"));
 }
 
+// What the program leaves waiting on mounts that do not answer, batch after batch, is bounded
+// and each bound is reached: 8 lookups on one mount, none more on a mount once one of its
+// lookups has gone a second without an answer, 32 in the whole program. Once the mounts
+// answer, no thread is left and every file is converted.
+void TestBatchRun::hungMountsThreadLimits_data() {
+    QTest::addColumn<int>("mounts");  // mounts that do not answer
+    QTest::addColumn<Lot>("first");
+    QTest::addColumn<Lot>("second");
+    QTest::addColumn<int>("threads");  // lookup threads left once both were stopped
+    QTest::newRow("8 on one mount, whatever the batches") << 1 << Lot{{0}, 12, 500} << Lot{{0}, 12, 500} << 8;
+    QTest::newRow("none more once one waited a second") << 1 << Lot{{0}, 1, 1500} << Lot{{0}, 12, 300} << 1;
+    QTest::newRow("32 in the program, over five mounts")
+        << 5 << Lot{{0, 1, 2}, 12, 1200} << Lot{{3, 4}, 12, 1200} << 32;
+}
+
+void TestBatchRun::hungMountsThreadLimits() {
+    QFETCH(int, mounts);
+    QFETCH(Lot, first);
+    QFETCH(Lot, second);
+    QFETCH(int, threads);
+    std::vector<std::unique_ptr<TestFileSystems::HungMount>> hung;
+    for (int k = 0; k < mounts; ++k) {
+        hung.push_back(std::make_unique<TestFileSystems::HungMount>());
+        if (!hung.back()->skipReason().isEmpty()) QSKIP(qPrintable(hung.back()->skipReason()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+    const auto resumeAll = [&hung] {
+        for (const auto& h : hung) h->resume();
+    };
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    QStringList all;
+    int left = -1;
+    for (const Lot& lot : {first, second}) {
+        job.queue.clear();
+        for (int k = 0; k < lot.each; ++k)
+            for (const int on : lot.mounts) {
+                const QString name = QStringLiteral("h%1.txt").arg(k);
+                ecrire(QDir(hung[std::size_t(on)]->source()).filePath(name), QByteArray("\xe9t\xe9"));
+                job.queue << QDir(hung[std::size_t(on)]->mountPoint()).filePath(name);
+            }
+        all << job.queue;
+        Running batch(job);
+        QThread::msleep(ulong(lot.stopAfter));
+        batch.stop();
+        QVERIFY(batch.result().alert.isEmpty());
+        left = Batch::lookupThreads();
+    }
+    resumeAll();
+    QCOMPARE(left, threads);
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
+    all.removeDuplicates();
+    job.queue = all;
+    std::atomic<bool> stop{false};
+    QVERIFY(Batch::Run(job, stop).alert.isEmpty());
+    for (const QString& h : all) QVERIFY2(lire(h) == QByteArray("\xc3\xa9t\xc3\xa9"), qPrintable(h));
+}
+
 // Files are put in place a group at a time. One that cannot be (its name became a folder
 // after it was written) is reported; those before it are converted, it and those after it
 // are left as they were and stay queued, and no temporary file is left behind. A run after
@@ -855,6 +1061,64 @@ void TestBatchRun::killedWithoutUnnamedFiles() {
     for (const QString& name : before) QVERIFY(after.contains(name));
     QCOMPARE(lire(job.queue.at(199)), QByteArray("cr\xc3\xa8me\r\n"));
     QCOMPARE(lire(job.queue.at(200)), QByteArray("cr\xe8me\r\n"));
+}
+
+// The program ends (the window closed, the system shutting down) just as a mount that did not
+// answer answers a lookup of a batch stopped meanwhile: it ends normally, whether the answer
+// comes back to the lookup thread just before the end or while the program is ending.
+void TestBatchRun::exitWhileLookupReturns_data() {
+    QTest::addColumn<bool>("answerFirst");  // the mount answers, then the program ends
+    QTest::addColumn<int>("delay");         // microseconds between the two
+    for (const bool first : {true, false})
+        for (const int us : {0, 250, 500, 750, 1000})
+            QTest::addRow("%s %d us", first ? "the answer, then the end" : "the end, then the answer", us) << first << us;
+}
+
+void TestBatchRun::exitWhileLookupReturns() {
+    QFETCH(bool, answerFirst);
+    QFETCH(int, delay);
+    TestFileSystems::HungMount hung;
+    if (!hung.skipReason().isEmpty()) QSKIP(qPrintable(hung.skipReason()));
+    ecrire(QDir(hung.source()).filePath(QStringLiteral("h.txt")), QByteArray("\xe9t\xe9"));
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = {QDir(hung.mountPoint()).filePath(QStringLiteral("h.txt"))};
+    std::fflush(nullptr);  // what this process has yet to write is written once
+    const pid_t child = ::fork();
+    if (child == 0) {
+        {
+            // Stopped once its lookup is known to be slow.
+            Running batch(job);
+            QThread::msleep(300);
+        }
+        if (answerFirst) {
+            hung.resume();
+            if (delay) ::usleep(useconds_t(delay));
+        } else {
+            std::thread([&hung, delay] {
+                if (delay) ::usleep(useconds_t(delay));
+                hung.resume();
+            }).detach();
+        }
+        std::exit(0);
+    }
+    QVERIFY(child > 0);
+    // It ends in well under a second, also under the sanitizers.
+    int status = 0;
+    pid_t waited = 0;
+    for (int k = 0; k < 200 && waited == 0; ++k) {
+        waited = ::waitpid(child, &status, WNOHANG);
+        if (waited == 0) QThread::msleep(50);
+    }
+    if (waited == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    hung.resume();
+    QVERIFY2(waited == child, "the program did not end");
+    QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("ended by signal %1").arg(WTERMSIG(status))));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
 }
 
 void TestBatchRun::resume_data() {
