@@ -4,6 +4,7 @@
 #include <QSet>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
@@ -53,11 +54,9 @@ public:
     QByteArray of(const QByteArray& folder) const {
         return Plat::mountPointOf(folder.isEmpty() ? QByteArray("/") : folder, table_);
     }
-    // The mount a step from folder to child (folder + '/' + a name) goes to, folder being on
-    // mount: child's own when something is mounted there.
-    QByteArray stepTo(const QByteArray& folder, const QByteArray& mount, const QByteArray& child) const {
-        return parents_.contains(folder) && points_.contains(child) ? child : mount;
-    }
+    // Something is mounted right in that folder.
+    bool hasMountsIn(const QByteArray& folder) const { return parents_.contains(folder); }
+    bool isMountPoint(const QByteArray& path) const { return points_.contains(path); }
 
 private:
     QList<Plat::MountEntry> table_;
@@ -78,6 +77,7 @@ struct Folder {
     int fd = -1;
     QByteArray path;
     QByteArray mount;
+    bool underMounts = false;  // something is mounted right in it
 
     Folder() = default;
     Folder(const Folder&) = delete;
@@ -88,6 +88,7 @@ struct Folder {
             fd = std::exchange(o.fd, -1);
             path = std::move(o.path);
             mount = std::move(o.mount);
+            underMounts = o.underMounts;
         }
         return *this;
     }
@@ -101,6 +102,7 @@ struct Folder {
         fd = ::fcntl(o.fd, F_DUPFD_CLOEXEC, 0);
         path = o.path;
         mount = o.mount;
+        underMounts = o.underMounts;
         return fd >= 0;
     }
 };
@@ -127,15 +129,16 @@ public:
         outcome_ = Reach::Answered;
         if (!path.startsWith('/')) return Reach::Answered;
         const qsizetype slash = path.lastIndexOf('/');
-        const QByteArray folder = path.left(slash);
+        const QByteArrayView folder = QByteArrayView(path).first(slash);
         int links = 0;
         if (!cached_ || cachedText_ != folder) {
             cached_ = false;
-            if (!root(cache_) || !folders(cache_, names(folder), links)) return outcome_;
-            cachedText_ = folder;
+            if (!root(cache_) || !folders(cache_, names(folder.toByteArray()), links)) return outcome_;
+            cachedText_ = folder.toByteArray();
             cached_ = true;
         }
-        return last(cache_, path.mid(slash + 1), links);
+        // The file's name, as it stands in the path (which ends with a NUL).
+        return last(cache_, path.constData() + slash + 1, links);
     }
     const QByteArray& barredMount() const { return barred_; }
 
@@ -146,6 +149,7 @@ private:
         f.fd = root_ >= 0 ? ::fcntl(root_, F_DUPFD_CLOEXEC, 0) : -1;
         f.path.clear();
         f.mount = map_.root();
+        f.underMounts = map_.hasMountsIn(f.path);
         return f.fd >= 0;
     }
 
@@ -170,10 +174,10 @@ private:
     }
 
     // Where the link name in at leads. False when the walk ends there.
-    bool readLink(const Folder& at, const QByteArray& name, const QByteArray& mount, QByteArray& target) {
+    bool readLink(const Folder& at, const char* name, const QByteArray& mount, QByteArray& target) {
         if (!enter(mount)) return false;
         char buf[PATH_MAX];
-        const ssize_t n = ::readlinkat(at.fd, name.constData(), buf, sizeof buf);
+        const ssize_t n = ::readlinkat(at.fd, name, buf, sizeof buf);
         leave();
         if (n <= 0 || std::size_t(n) >= sizeof buf) return false;
         target = QByteArray(buf, n);
@@ -197,10 +201,10 @@ private:
                 at.fd = fd;
                 at.path.truncate(at.path.lastIndexOf('/'));
                 at.mount = map_.of(at.path);
+                at.underMounts = map_.hasMountsIn(at.path);
                 continue;
             }
-            const QByteArray child = at.path + '/' + name;
-            const QByteArray mount = map_.stepTo(at.path, at.mount, child);
+            const QByteArray mount = stepTo(at, name.constData());
             if (!enter(mount)) return false;
             const int fd = ::openat(at.fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             const int error = errno;
@@ -208,13 +212,15 @@ private:
             if (fd >= 0) {
                 at.close();
                 at.fd = fd;
-                at.path = child;
+                at.path += '/' + name;
                 at.mount = mount;
+                at.underMounts = map_.hasMountsIn(at.path);
                 continue;
             }
             // Not a folder: a link (to be followed) or the end of the walk.
             QByteArray target;
-            if ((error != ENOTDIR && error != ELOOP) || !readLink(at, name, mount, target) || ++links > kMaxLinks)
+            if ((error != ENOTDIR && error != ELOOP) || !readLink(at, name.constData(), mount, target) ||
+                ++links > kMaxLinks)
                 return false;
             if (target.startsWith('/') && !root(at)) return false;
             std::deque<QByteArray> more = names(target);
@@ -224,22 +230,23 @@ private:
     }
 
     // The last name of the path, in folder from: a link there is followed to its end.
-    Reach last(const Folder& from, QByteArray name, int links) {
+    Reach last(const Folder& from, const char* first, int links) {
         const Folder* at = &from;
         Folder own;
-        for (;;) {
-            if (name.isEmpty() || name == "." || name == "..") return Reach::Answered;  // a folder
-            const QByteArray mount = map_.stepTo(at->path, at->mount, at->path + '/' + name);
+        QByteArray target;
+        for (const char* name = first;;) {
+            if (!*name || !std::strcmp(name, ".") || !std::strcmp(name, "..")) return Reach::Answered;  // a folder
+            const QByteArray& mount = stepTo(*at, name);
             if (!enter(mount)) return outcome_;
             struct statx sx {};
-            const int r = ::statx(at->fd, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx);
+            const int r = ::statx(at->fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx);
             leave();
             if (r != 0 || !S_ISLNK(sx.stx_mode)) return Reach::Answered;
-            QByteArray target;
             if (!readLink(*at, name, mount, target) || ++links > kMaxLinks) return outcome_;
             std::deque<QByteArray> todo = names(target);
             if (todo.empty()) return Reach::Answered;  // the root
-            name = todo.back();
+            lastName_ = todo.back();
+            name = lastName_.constData();
             todo.pop_back();
             Folder next;
             if (!(target.startsWith('/') ? root(next) : next.copy(*at)) || !folders(next, std::move(todo), links))
@@ -247,6 +254,14 @@ private:
             own = std::move(next);
             at = &own;
         }
+    }
+
+    // The mount a step from folder at to name goes to: the folder's, or name's own when
+    // something is mounted there.
+    const QByteArray& stepTo(const Folder& at, const char* name) {
+        if (!at.underMounts) return at.mount;
+        child_ = at.path + '/' + name;
+        return map_.isMountPoint(child_) ? child_ : at.mount;
     }
 
     const MountMap& map_;
@@ -259,6 +274,7 @@ private:
     std::uint64_t step_ = 0;
     Reach outcome_ = Reach::Answered;
     QByteArray barred_;
+    QByteArray child_, lastName_;  // kept for their room
 };
 
 }  // namespace

@@ -179,7 +179,7 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     if (in.open(path, dates)) return Issue::ReadFailed;
     const FileReplace::FileId file{dates.device, dates.inode, dates.born};
     const QByteArray name = in.location();
-    if (converted.opened(group_, file, name)) return Issue::Done;
+    if (converted.opened(group_, file, encoded, name)) return Issue::Done;
     // No rule applies to a big file: it goes from the file to its replacement piece by piece,
     // never held whole. Smaller ones are quicker read whole; a big one read whole for its
     // rules looks at the stop in every step, as the stream does between its pieces.

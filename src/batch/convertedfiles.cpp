@@ -3,8 +3,8 @@
 namespace Batch {
 
 bool ConvertedFiles::opened(const FileReplace::Group& group, const FileReplace::FileId& file,
-                            const QByteArray& name) const {
-    if (!name.isEmpty() && named(name)) return true;
+                            const QByteArray& path, const QByteArray& name) const {
+    if (!name.isEmpty() && name != path && named(name)) return true;
     if (!originals_.empty() && originals_.count(file)) return true;
     return group.made(file);
 }
@@ -13,7 +13,7 @@ void ConvertedFiles::written(qsizetype tag, const QByteArray& path, const QByteA
                              const FileReplace::FileId& original) {
     waiting_.push_back({tag, path, name});
     names_.insert(path);
-    if (!name.isEmpty()) names_.insert(name);
+    if (!name.isEmpty() && name != path) names_.insert(name);
     originals_.insert(original);
 }
 

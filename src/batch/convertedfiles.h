@@ -27,8 +27,10 @@ class ConvertedFiles {
 public:
     // Before the entry is opened: path (as the system takes it) is a converted file's name.
     bool named(const QByteArray& path) const { return !names_.empty() && names_.count(path); }
-    // Once it is opened: file is the open file, name where it is reached (empty: unknown).
-    bool opened(const FileReplace::Group& group, const FileReplace::FileId& file, const QByteArray& name) const;
+    // Once it is opened by path: file is the open file, name where it is reached (empty:
+    // unknown).
+    bool opened(const FileReplace::Group& group, const FileReplace::FileId& file, const QByteArray& path,
+                const QByteArray& name) const;
     // The conversion of the file opened by path, reached at name, was handed to the group under
     // tag; original is the file it replaces.
     void written(qsizetype tag, const QByteArray& path, const QByteArray& name, const FileReplace::FileId& original);
