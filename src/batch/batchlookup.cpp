@@ -324,7 +324,7 @@ struct Lookups::State : std::enable_shared_from_this<State> {
     // Some thread goes on looking up: one not held up.
     bool underWay(Clock::time_point now) const {
         for (const Runner& r : runners)
-            if (!r.ended && !slowFor(r, now, kHeldUp)) return true;
+            if (!r.ended && !slowFor(r, now, MountGate::kHeldUp)) return true;
         return false;
     }
 
@@ -501,7 +501,7 @@ Lookups::Wait Lookups::waitFor(qsizetype i, const std::atomic<bool>& stop, bool 
                 case State::Waiting: held = true; break;  // for a mount that may not be asked
                 case State::Taken:
                     for (const State::Runner& r : s.runners)
-                        if (r.entry == i) held = State::slowFor(r, now, kHeldUp);
+                        if (r.entry == i) held = State::slowFor(r, now, MountGate::kHeldUp);
                     break;
                 default: held = !s.underWay(now);
             }

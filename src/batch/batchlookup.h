@@ -26,15 +26,13 @@ public:
     Lookups(const Lookups&) = delete;
     Lookups& operator=(const Lookups&) = delete;
 
-    static constexpr std::chrono::milliseconds kHeldUp = MountGate::kHeldUp;
-
     // Whether the lookup of entry i answered: its path was walked to its end (what is there,
     // if anything, is the worker's open to say).
     bool answered(qsizetype i) const;
 
     enum class Wait { Answered, HeldUp, Stopped };
     // Waits for the answer for entry i, until stop is set, and, when untilHeldUp, no longer
-    // than until that lookup is held up (a step of it has gone kHeldUp, or it waits for a
+    // than until that lookup is held up (a step of it has gone MountGate::kHeldUp, or it waits for a
     // mount that may not be asked now, or for a thread while every one is held up).
     Wait waitFor(qsizetype i, const std::atomic<bool>& stop, bool untilHeldUp);
 

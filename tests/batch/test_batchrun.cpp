@@ -129,6 +129,8 @@ private slots:
     void queueBeyond16Bits();
     void sameFileOnce_data();
     void sameFileOnce();
+    void linkChains_data();
+    void linkChains();
     void hungMount_data();
     void hungMount();
     void hungMountAfterStop_data();
@@ -354,6 +356,53 @@ void TestBatchRun::sameFileOnce() {
     QCOMPARE(lire(job.queue.at(1)), QByteArray("\xc3\xa9"));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("lien.txt"))).isSymLink());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), between + 2);
+}
+
+// An entry reached through a chain of links is looked up as the system opens it: as many links
+// as the system follows (40) lead to the file, which is converted; one more, or a loop, leads
+// nowhere, and the entry is reported as unreadable once the files before it are converted.
+void TestBatchRun::linkChains_data() {
+    QTest::addColumn<int>("links");  // 0: a link to itself
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("40 links") << 40 << true;
+    QTest::newRow("41 links") << 41 << false;
+    QTest::newRow("a loop") << 0 << false;
+}
+
+void TestBatchRun::linkChains() {
+    QFETCH(int, links);
+    QFETCH(bool, converted);
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    const QString file = dir.filePath(QStringLiteral("f.txt"));
+    ecrire(a, QByteArray("\xe9t\xe9"));
+    ecrire(file, QByteArray("cr\xe8me"));
+    // l1 -> l2 -> ... -> lN -> f.txt, every other link by a relative target through a folder.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("d")));
+    const auto link = [&](int k) { return dir.filePath(QStringLiteral("l%1").arg(k)); };
+    if (links == 0) {
+        QVERIFY(QFile::link(link(1), link(1)));
+    } else {
+        for (int k = 1; k <= links; ++k) {
+            const QString target = k == links ? file : k % 2 ? QStringLiteral("d/../l%1").arg(k + 1) : link(k + 1);
+            QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link(k)).constData()) == 0);
+        }
+    }
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = {a, link(1)};
+    std::atomic<bool> stop{false};
+    const Batch::Result r = Batch::Run(job, stop);
+    QCOMPARE(lire(a), QByteArray("\xc3\xa9t\xc3\xa9"));
+    if (converted) {
+        QVERIFY2(r.alert.isEmpty(), qPrintable(r.alert.join(u" / ")));
+        QCOMPARE(lire(file), QByteArray("cr\xc3\xa8me"));
+    } else {
+        QCOMPARE(r.alert, (QStringList{Localisation::Txt_ErreurLectFich(), QStringLiteral("l1")}));
+        QCOMPARE(r.handled, 2);
+        QCOMPARE(lire(file), QByteArray("cr\xe8me"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
 }
 
 // The second entry is on a mount that does not answer (a FUSE server stopped, as a network
