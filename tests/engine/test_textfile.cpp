@@ -731,6 +731,24 @@ private slots:
         QVERIFY(QFileInfo(path("alias.txt")).isSymLink());
         QCOMPARE(readBytes(path("real.txt")), QByteArray("new"));
     }
+
+    // The name an open file is reached by: every link resolved; nothing once the file was
+    // removed, also where another file bears the name the system gives a removed one.
+    void location() {
+        QVERIFY(writeBytes(path("a"), "x"));
+        QVERIFY(writeBytes(path("a (deleted)"), "y"));
+        QVERIFY(QFile::link(path("a"), path("lien")));
+        const QByteArray real = QFile::encodeName(QFileInfo(path("a")).canonicalFilePath());
+        Engine::SourceFile in, other;
+        Engine::FileDates dates;
+        QVERIFY(!in.open(path("lien"), dates));
+        QCOMPARE(in.location(), real);
+        QVERIFY(!other.open(path("a (deleted)"), dates));
+        QCOMPARE(other.location(), real + " (deleted)");
+        QVERIFY(QFile::remove(path("a")));
+        QCOMPARE(in.location(), QByteArray());
+        QCOMPARE(other.location(), real + " (deleted)");
+    }
 };
 
 ORV_TEST_MAIN(TestTextFile)
