@@ -26,6 +26,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include "platform/mounts.h"
+
 namespace TestFileSystems {
 
 enum class Kind { Temp, Tmpfs, Ext4NoBirth, ExfatFuse, BindFuse };
@@ -214,18 +216,11 @@ public:
     // control file system, mounted in this namespace when first needed): asks nothing of the
     // server. -1 where it cannot be read.
     int waiting() const {
-        QFile table(QStringLiteral("/proc/self/mountinfo"));
-        if (!table.open(QIODevice::ReadOnly)) return -1;
         const QByteArray at = QFile::encodeName(mountPoint());
-        QByteArray device;  // major:minor
-        for (const QByteArray& line : table.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.split(' ');
-            if (fields.size() > 4 && fields.at(4) == at) device = fields.at(2);
-        }
-        const QList<QByteArray> parts = device.split(':');
-        if (parts.size() != 2) return -1;
-        // Named by the kernel's own device number.
-        const quint64 number = (parts.at(0).toULongLong() << 20) | parts.at(1).toULongLong();
+        quint64 number = 0;  // named by the kernel's own device number
+        for (const Plat::MountEntry& e : Plat::mountTable())
+            if (e.mountPoint == at) number = (quint64(e.major) << 20) | e.minor;
+        if (!number) return -1;
         const QString connections = QStringLiteral("/sys/fs/fuse/connections");
         const QString count = connections + QStringLiteral("/%1/waiting").arg(number);
         if (!QFileInfo::exists(count))

@@ -1,7 +1,5 @@
 #include "batch/mountgate.h"
 
-#include <new>
-
 namespace Batch {
 
 MountGate& MountGate::program() {

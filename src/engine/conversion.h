@@ -191,9 +191,10 @@ public:
     // when the halt, if given, saw the stop (read a block at a time).
     bool readAll(QByteArray& bytes, Halt* halt = nullptr);
     // The name the open file is reached by, every link on the way resolved, as the system
-    // keeps it for the open file (no file system is asked). A new file saved at that name
-    // since has the same. Empty when it cannot be had (no /proc, a name longer than PATH_MAX)
-    // or the file was removed since it was opened.
+    // keeps it for the open file (no file system is asked, but for a name the system marks as
+    // a removed file's, looked at to tell). A new file saved at that name since has the same.
+    // Empty when it cannot be had (no /proc, a name longer than PATH_MAX) or the file was
+    // removed by that name since it was opened.
     QByteArray location() const;
     void close();
 

@@ -74,12 +74,16 @@ QByteArray SourceFile::location() const {
     const ssize_t n = ::readlink(link, name, sizeof name);
     if (n <= 0 || std::size_t(n) >= sizeof name || name[0] != '/') return {};
     QByteArray out(name, qsizetype(n));
-    // The system adds this to the name of a file removed since it was opened; a file may also
-    // be named so. Its links say which (asked after the name: a removal comes before both).
+    // The system adds this to the name of a file removed since it was opened (by that name:
+    // another link may keep it); a file may also be named so. Only a name that holds the open
+    // file itself is its name.
     static constexpr char kRemoved[] = " (deleted)";
     if (out.endsWith(kRemoved)) {
-        struct statx sx {};
-        if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_NLINK, &sx) != 0 || sx.stx_nlink == 0)
+        struct statx there {}, open {};
+        if (::statx(AT_FDCWD, out.constData(), AT_SYMLINK_NOFOLLOW, STATX_INO, &there) != 0 ||
+            ::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &open) != 0 ||
+            there.stx_ino != open.stx_ino || there.stx_dev_major != open.stx_dev_major ||
+            there.stx_dev_minor != open.stx_dev_minor)
             return {};
     }
     return out;

@@ -663,12 +663,7 @@ void TestBatchRun::onceThroughHungMount() {
     }
     bool done = true;
     if (before && meanwhile == u"a") {
-        const QByteArray now = lire(a);
-        const QString edit = a + QStringLiteral(".new");
-        QFile n(edit);
-        done = n.open(QIODevice::WriteOnly) && n.write(now) == now.size();
-        n.close();
-        done = done && ::rename(QFile::encodeName(edit).constData(), QFile::encodeName(a).constData()) == 0;
+        done = TestFiles::resave(a, lire(a));
     } else if (before && meanwhile == u"b") {
         done = TestFiles::resaveWithNumber(b, ansi, numberOfA);
     } else if (before && meanwhile == u"forget") {

@@ -733,7 +733,8 @@ private slots:
     }
 
     // The name an open file is reached by: every link resolved; nothing once the file was
-    // removed, also where another file bears the name the system gives a removed one.
+    // removed by that name, also where another file bears the name the system gives a removed
+    // one, or where another link keeps the file.
     void location() {
         QVERIFY(writeBytes(path("a"), "x"));
         QVERIFY(writeBytes(path("a (deleted)"), "y"));
@@ -748,6 +749,13 @@ private slots:
         QVERIFY(QFile::remove(path("a")));
         QCOMPARE(in.location(), QByteArray());
         QCOMPARE(other.location(), real + " (deleted)");
+        // Removed by the name it was opened by, the file lives on by another link.
+        QVERIFY(writeBytes(path("b"), "z"));
+        QVERIFY(::link(QFile::encodeName(path("b")).constData(), QFile::encodeName(path("b2")).constData()) == 0);
+        Engine::SourceFile linked;
+        QVERIFY(!linked.open(path("b"), dates));
+        QVERIFY(QFile::remove(path("b")));
+        QCOMPARE(linked.location(), QByteArray());
     }
 };
 
