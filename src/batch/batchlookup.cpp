@@ -36,34 +36,6 @@ constexpr int kMaxLinks = 40;
 qint64 ticks(Clock::time_point t) { return qint64(t.time_since_epoch().count()); }
 Clock::time_point fromTicks(qint64 t) { return Clock::time_point(Clock::duration(t)); }
 
-// Which mount a step of a walk asks, by the mount table's text (no file system is asked). A
-// folder is known by its path with every link resolved ("" for the root), so the text says
-// which mount it is on.
-class MountMap {
-public:
-    MountMap() : table_(Plat::mountTable()) {
-        for (const Plat::MountEntry& e : table_) {
-            if (e.mountPoint == "/" || !e.mountPoint.startsWith('/')) continue;
-            points_.insert(e.mountPoint);
-            parents_.insert(e.mountPoint.left(e.mountPoint.lastIndexOf('/')));
-        }
-        root_ = Plat::mountPointOf("/", table_);
-    }
-    const QByteArray& root() const { return root_; }
-    // The mount of a folder.
-    QByteArray of(const QByteArray& folder) const {
-        return Plat::mountPointOf(folder.isEmpty() ? QByteArray("/") : folder, table_);
-    }
-    // Something is mounted right in that folder.
-    bool hasMountsIn(const QByteArray& folder) const { return parents_.contains(folder); }
-    bool isMountPoint(const QByteArray& path) const { return points_.contains(path); }
-
-private:
-    QList<Plat::MountEntry> table_;
-    QSet<QByteArray> points_, parents_;
-    QByteArray root_;
-};
-
 std::deque<QByteArray> names(const QByteArray& path) {
     std::deque<QByteArray> out;
     for (const QByteArray& n : path.split('/'))
@@ -71,27 +43,16 @@ std::deque<QByteArray> names(const QByteArray& path) {
     return out;
 }
 
-// A folder a walk stands in: a descriptor that opens nothing (O_PATH), its path with every
-// link resolved, and its mount.
+// Where a walk stands: a descriptor that opens nothing (O_PATH), the mount it is on and the
+// server of that mount, as the kernel keeps them for the descriptor.
 struct Folder {
     int fd = -1;
-    QByteArray path;
-    QByteArray mount;
-    bool underMounts = false;  // something is mounted right in it
+    int mount = -1;
+    quint64 server = 0;
 
     Folder() = default;
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
-    Folder& operator=(Folder&& o) noexcept {
-        if (this != &o) {
-            close();
-            fd = std::exchange(o.fd, -1);
-            path = std::move(o.path);
-            mount = std::move(o.mount);
-            underMounts = o.underMounts;
-        }
-        return *this;
-    }
     ~Folder() { close(); }
     void close() noexcept {
         if (fd >= 0) ::close(fd);
@@ -99,32 +60,41 @@ struct Folder {
     }
     bool copy(const Folder& o) {
         close();
-        fd = ::fcntl(o.fd, F_DUPFD_CLOEXEC, 0);
-        path = o.path;
+        fd = o.fd >= 0 ? ::fcntl(o.fd, F_DUPFD_CLOEXEC, 0) : -1;
         mount = o.mount;
-        underMounts = o.underMounts;
+        server = o.server;
         return fd >= 0;
+    }
+    void take(Folder& o) noexcept {
+        close();
+        fd = std::exchange(o.fd, -1);
+        mount = o.mount;
+        server = o.server;
     }
 };
 
 // Walks paths as the system would, one call to a file system at a time, each let through the
-// program's gate to the mount it asks. Keeps the folder of the last path, for the next path
-// in the same folder (a drop's files mostly are).
+// program's gate to the server the kernel asks for it: a name is looked up by the file system
+// of the folder it is in, a step onto a mount point included (the kernel then stands on the
+// mounted file system's root, which it holds without asking it); a path that ends at a folder
+// ends with a look at it, by its own file system, as the worker's open would ask. Which mount
+// a folder is on is what the kernel keeps for its descriptor, whatever was mounted or unmounted
+// since the batch began; the mount table only says which mounts one server answers for. Keeps
+// the folder of the last path, for the next path in the same folder (a drop's files mostly are).
 class Walker {
 public:
     enum class Reach { Answered, Barred, Cancelled };
 
-    // since, when given, is set to the start of each step for as long as it lasts (0 between).
-    Walker(const MountMap& map, const std::atomic<bool>& cancelled, std::atomic<qint64>* since)
-        : map_(map), cancelled_(cancelled), since_(since) {}
-    ~Walker() {
-        if (root_ >= 0) ::close(root_);
-    }
+    // since, when given, is set to the start of each step for as long as it lasts (0 between);
+    // trace, when given, gets the mount point of the mount each step asks, in turn.
+    Walker(Plat::MountIds& mounts, const std::atomic<bool>& cancelled, std::atomic<qint64>* since,
+           QList<QByteArray>* trace = nullptr)
+        : mounts_(mounts), cancelled_(cancelled), since_(since), trace_(trace) {}
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
 
     // Walks path to its end. Answered also for a path that leads nowhere (the worker's open
-    // says what is wrong with it); Barred when a step may not go to barredMount() now.
+    // says what is wrong with it); Barred when a step may not go to barredServer() now.
     Reach walk(const QByteArray& path) {
         outcome_ = Reach::Answered;
         if (!path.startsWith('/')) return Reach::Answered;
@@ -140,30 +110,40 @@ public:
         // The file's name, as it stands in the path (which ends with a NUL).
         return last(cache_, path.constData() + slash + 1, links);
     }
-    const QByteArray& barredMount() const { return barred_; }
+    quint64 barredServer() const { return barred_; }
 
 private:
-    bool root(Folder& f) {
-        if (root_ < 0) root_ = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        f.close();
-        f.fd = root_ >= 0 ? ::fcntl(root_, F_DUPFD_CLOEXEC, 0) : -1;
-        f.path.clear();
-        f.mount = map_.root();
-        f.underMounts = map_.hasMountsIn(f.path);
-        return f.fd >= 0;
+    // The mount and server of what f's descriptor stands on, as the kernel keeps them.
+    void describe(Folder& f) {
+        f.mount = Plat::MountIds::of(f.fd);
+        f.server = mounts_.server(f.mount);
     }
 
-    bool enter(const QByteArray& mount) {
+    bool root(Folder& f) {
+        if (root_.fd < 0) {
+            root_.fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (root_.fd < 0) return false;
+            describe(root_);
+        }
+        return f.copy(root_);
+    }
+
+    // A step that asks the server of at (a call to its file system).
+    bool enter(const Folder& at) {
         if (cancelled_.load(std::memory_order_relaxed)) {
             outcome_ = Reach::Cancelled;
             return false;
         }
         const Clock::time_point now = Clock::now();
-        step_ = MountGate::program().enter(mount, now);
+        step_ = MountGate::program().enter(at.server, now);
         if (!step_) {
             outcome_ = Reach::Barred;
-            barred_ = mount;
+            barred_ = at.server;
             return false;
+        }
+        if (trace_) {
+            Plat::MountIds::Mount m;
+            trace_->append(mounts_.find(at.mount, m) ? m.point : QByteArray("?"));
         }
         if (since_) since_->store(ticks(now), std::memory_order_relaxed);
         return true;
@@ -173,9 +153,27 @@ private:
         MountGate::program().leave(step_);
     }
 
-    // Where the link name in at leads. False when the walk ends there.
-    bool readLink(const Folder& at, const char* name, const QByteArray& mount, QByteArray& target) {
-        if (!enter(mount)) return false;
+    // Opens name in at (O_PATH, links not followed), asking at's server. -1 when it fails
+    // (errno says why) or when the step may not go there (outcome_ says so).
+    int open(const Folder& at, const char* name, int flags, Folder& out) {
+        if (!enter(at)) return -1;
+        const int fd = ::openat(at.fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC | flags);
+        const int error = errno;
+        leave();
+        if (fd < 0) {
+            errno = error;
+            return -1;
+        }
+        out.close();
+        out.fd = fd;
+        describe(out);
+        return fd;
+    }
+
+    // Where the link at name in at (at itself when name is empty) leads, asking at's server.
+    // False when the walk ends there.
+    bool readLink(const Folder& at, const char* name, QByteArray& target) {
+        if (!enter(at)) return false;
         char buf[PATH_MAX];
         const ssize_t n = ::readlinkat(at.fd, name, buf, sizeof buf);
         leave();
@@ -184,43 +182,32 @@ private:
         return true;
     }
 
+    // The look that the worker's open asks of where a path ends, asked here of its own
+    // server: at's own attributes (for a folder, with the system's look up of "." in it).
+    Reach end(const Folder& at, bool folder) {
+        if (!enter(at)) return outcome_;
+        struct statx sx {};
+        ::statx(at.fd, folder ? "." : "", (folder ? 0 : AT_EMPTY_PATH) | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx);
+        leave();
+        return Reach::Answered;
+    }
+
     // Goes from at through the folders named, links followed. False when the walk ends on the
-    // way (outcome_ says why).
+    // way (outcome_ says why). "." and ".." are looked up as the system does, by the folder's
+    // own file system: ".." from a mount's root leads out of it.
     bool folders(Folder& at, std::deque<QByteArray> todo, int& links) {
+        Folder next;
         while (!todo.empty()) {
             const QByteArray name = std::move(todo.front());
             todo.pop_front();
-            if (name == ".") continue;
-            if (name == "..") {
-                if (at.path.isEmpty()) continue;  // the root's parent is the root
-                if (!enter(at.mount)) return false;
-                const int fd = ::openat(at.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-                leave();
-                if (fd < 0) return false;
-                at.close();
-                at.fd = fd;
-                at.path.truncate(at.path.lastIndexOf('/'));
-                at.mount = map_.of(at.path);
-                at.underMounts = map_.hasMountsIn(at.path);
-                continue;
-            }
-            const QByteArray mount = stepTo(at, name.constData());
-            if (!enter(mount)) return false;
-            const int fd = ::openat(at.fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            const int error = errno;
-            leave();
-            if (fd >= 0) {
-                at.close();
-                at.fd = fd;
-                at.path += '/' + name;
-                at.mount = mount;
-                at.underMounts = map_.hasMountsIn(at.path);
+            if (open(at, name.constData(), O_DIRECTORY, next) >= 0) {
+                at.take(next);
                 continue;
             }
             // Not a folder: a link (to be followed) or the end of the walk.
             QByteArray target;
-            if ((error != ENOTDIR && error != ELOOP) || !readLink(at, name.constData(), mount, target) ||
-                ++links > kMaxLinks)
+            if (outcome_ != Reach::Answered || (errno != ENOTDIR && errno != ELOOP) ||
+                !readLink(at, name.constData(), target) || ++links > kMaxLinks)
                 return false;
             if (target.startsWith('/') && !root(at)) return false;
             std::deque<QByteArray> more = names(target);
@@ -235,60 +222,81 @@ private:
         Folder own;
         QByteArray target;
         for (const char* name = first;;) {
-            if (!*name || !std::strcmp(name, ".") || !std::strcmp(name, "..")) return Reach::Answered;  // a folder
-            const QByteArray& mount = stepTo(*at, name);
-            if (!enter(mount)) return outcome_;
+            // The path ends at a folder: at itself, or its parent.
+            if (!*name || !std::strcmp(name, ".")) return end(*at, true);
+            if (!std::strcmp(name, "..")) {
+                Folder up;
+                if (open(*at, name, O_DIRECTORY, up) < 0) return outcome_;
+                return end(up, true);
+            }
+            // Its type, and whether something is mounted on it, from the lookup alone: the
+            // attributes the kernel holds are enough (AT_STATX_DONT_SYNC), so that what is
+            // mounted there is not asked on at's behalf.
+            if (!enter(*at)) return outcome_;
             struct statx sx {};
-            const int r = ::statx(at->fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx);
+            int r = ::statx(at->fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MNT_ID, &sx);
             leave();
-            if (r != 0 || !S_ISLNK(sx.stx_mode)) return Reach::Answered;
-            if (!readLink(*at, name, mount, target) || ++links > kMaxLinks) return outcome_;
+            if (r != 0) return Reach::Answered;
+            const bool mountedOn = (sx.stx_mask & STATX_MNT_ID) && sx.stx_mnt_id != quint64(at->mount);
+            if (S_ISDIR(sx.stx_mode) || mountedOn) {
+                // A folder, or what is mounted on the name: its own server is asked for it.
+                Folder there;
+                if (open(*at, name, 0, there) < 0) return outcome_;
+                if (!S_ISLNK(sx.stx_mode)) return end(there, S_ISDIR(sx.stx_mode));
+                if (!readLink(there, "", target)) return outcome_;
+            } else if (S_ISLNK(sx.stx_mode)) {
+                if (!readLink(*at, name, target)) return outcome_;
+            } else {
+                // A file: its attributes, as the worker's open asks them of the same server.
+                if (!enter(*at)) return outcome_;
+                ::statx(at->fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx);
+                leave();
+                return Reach::Answered;
+            }
+            if (++links > kMaxLinks) return Reach::Answered;  // the system's open fails as well
             std::deque<QByteArray> todo = names(target);
-            if (todo.empty()) return Reach::Answered;  // the root
+            if (todo.empty()) {  // the root
+                Folder top;
+                return root(top) ? end(top, true) : outcome_;
+            }
             lastName_ = todo.back();
             name = lastName_.constData();
             todo.pop_back();
             Folder next;
             if (!(target.startsWith('/') ? root(next) : next.copy(*at)) || !folders(next, std::move(todo), links))
                 return outcome_;
-            own = std::move(next);
+            own.take(next);
             at = &own;
         }
     }
 
-    // The mount a step from folder at to name goes to: the folder's, or name's own when
-    // something is mounted there.
-    const QByteArray& stepTo(const Folder& at, const char* name) {
-        if (!at.underMounts) return at.mount;
-        child_ = at.path + '/' + name;
-        return map_.isMountPoint(child_) ? child_ : at.mount;
-    }
-
-    const MountMap& map_;
+    Plat::MountIds& mounts_;
     const std::atomic<bool>& cancelled_;
     std::atomic<qint64>* const since_;
-    int root_ = -1;
+    QList<QByteArray>* const trace_;
+    Folder root_;
     bool cached_ = false;
     QByteArray cachedText_;
     Folder cache_;
     std::uint64_t step_ = 0;
     Reach outcome_ = Reach::Answered;
-    QByteArray barred_;
-    QByteArray child_, lastName_;  // kept for their room
+    quint64 barred_ = 0;
+    QByteArray lastName_;  // kept for its room
 };
 
 }  // namespace
 
 struct Lookups::State : std::enable_shared_from_this<State> {
-    explicit State(QStringList p)
+    State(QStringList p, std::shared_ptr<Plat::MountIds> m)
         : paths(std::move(p)),
+          mounts(std::move(m)),
           count(std::size_t(paths.size())),
           done(new std::atomic<bool>[count]()),
           status(count, Free) {}
 
     const QStringList paths;
+    const std::shared_ptr<Plat::MountIds> mounts;
     const std::size_t count;
-    const MountMap mounts;
     const std::unique_ptr<std::atomic<bool>[]> done;
     std::atomic<bool> allAnswered{false};
     // Set when the batch is over: no lookup, nor step of one, is started after it. Set
@@ -296,14 +304,14 @@ struct Lookups::State : std::enable_shared_from_this<State> {
     std::atomic<bool> cancelled{false};
 
     std::mutex m;
-    std::condition_variable change;  // an answer, an entry that waits for its mount, a thread ended
+    std::condition_variable change;  // an answer, an entry that waits for its server, a thread ended
     // The rest is guarded by m, but Runner::since. m is never held across a call to a file
     // system; the gate's lock is taken inside it, never the other way round.
     enum : unsigned char { Free, Taken, Waiting, Done };
     std::vector<unsigned char> status;
     std::size_t next = 0;  // no entry before it is Free
-    // The entries a step of which may not go to their mount for now, by that mount.
-    std::map<QByteArray, std::set<std::size_t>> waitingFor;
+    // The entries a step of which may not go to its server for now, by that server.
+    std::map<quint64, std::set<std::size_t>> waitingFor;
     std::size_t answers = 0;
     struct Runner {
         bool ended = false;
@@ -311,9 +319,7 @@ struct Lookups::State : std::enable_shared_from_this<State> {
         std::atomic<qint64> since{0};   // when its step began (0: in none), its thread's alone to write
     };
     std::deque<Runner> runners;  // only added to: references stay
-    std::size_t alive = 0;
-    bool capped = false;  // the last thread asked for could not be had
-    int waiting = 0;      // waits for one answer: woken at each change
+    int waiting = 0;             // waits for one answer: woken at each change
     int waitingAll = 0;
 
     static bool slowFor(const Runner& r, Clock::time_point now, Clock::duration d) {
@@ -328,16 +334,16 @@ struct Lookups::State : std::enable_shared_from_this<State> {
         return false;
     }
 
-    // An entry may be taken now: one no thread took yet, or one whose mount may be asked again.
+    // An entry may be taken now: one no thread took yet, or one whose server may be asked again.
     bool available(Clock::time_point now) {
         while (next < count && status[next] != Free) ++next;
         if (next < count) return true;
-        for (const auto& [mount, entries] : waitingFor)
-            if (!entries.empty() && !MountGate::program().barred(mount, now)) return true;
+        for (const auto& [server, entries] : waitingFor)
+            if (!entries.empty() && !MountGate::program().barred(server, now)) return true;
         return false;
     }
 
-    // The next entry to look up: first those that waited for a mount that may now be asked.
+    // The next entry to look up: first those that waited for a server that may now be asked.
     std::optional<std::size_t> pick() {
         const Clock::time_point now = Clock::now();
         for (auto it = waitingFor.begin(); it != waitingFor.end();) {
@@ -359,26 +365,10 @@ struct Lookups::State : std::enable_shared_from_this<State> {
         return next++;
     }
 
-    // Takes entry i for the worker's own thread, when it may be taken now.
-    bool take(std::size_t i, Clock::time_point now) {
-        if (status[i] == Waiting) {
-            for (auto& [mount, entries] : waitingFor)
-                if (entries.count(i)) {
-                    if (MountGate::program().barred(mount, now)) return false;
-                    entries.erase(i);
-                    break;
-                }
-        } else if (status[i] != Free) {
-            return false;
-        }
-        status[i] = Taken;
-        return true;
-    }
-
-    void finish(std::size_t i, Walker::Reach reach, const QByteArray& mount) {
+    void finish(std::size_t i, Walker::Reach reach, quint64 server) {
         if (reach == Walker::Reach::Barred) {
             try {
-                waitingFor[mount].insert(i);
+                waitingFor[server].insert(i);
                 status[i] = Waiting;
             } catch (...) {
                 reach = Walker::Reach::Cancelled;  // no memory to note it: taken up as new
@@ -410,8 +400,7 @@ struct Lookups::State : std::enable_shared_from_this<State> {
     void spawn() {
         if (cancelled) return;
         MountGate& gate = MountGate::program();
-        capped = !gate.addThread();
-        if (capped) return;
+        if (!gate.addThread()) return;  // tried again at the next poll
         const std::size_t me = runners.size();
         try {
             runners.emplace_back();
@@ -420,14 +409,12 @@ struct Lookups::State : std::enable_shared_from_this<State> {
             // No thread to be had, or no memory: the waits do without it.
             if (runners.size() > me) runners.pop_back();
             gate.threadEnded();
-            capped = true;
-            return;
         }
-        ++alive;
     }
 
-    // Another thread when every one is in a step that has gone kSpread (a slow mount, or one
-    // that does not answer), so that the entries after it are looked up meanwhile.
+    // Another thread when there is none, or when every one is in a step that has gone kSpread
+    // (a slow server, or one that does not answer), so that the entries after it are looked
+    // up meanwhile.
     void spread(Clock::time_point now) {
         for (const Runner& r : runners)
             if (!r.ended && !slowFor(r, now, kSpread)) return;
@@ -438,7 +425,7 @@ struct Lookups::State : std::enable_shared_from_this<State> {
         {
             std::unique_lock lock(s->m);
             Runner& r = s->runners[me];
-            Walker walker(s->mounts, s->cancelled, &r.since);
+            Walker walker(*s->mounts, s->cancelled, &r.since);
             while (!s->cancelled) {
                 std::optional<std::size_t> i;
                 try {
@@ -451,10 +438,9 @@ struct Lookups::State : std::enable_shared_from_this<State> {
                 const Walker::Reach reach = s->walk(walker, *i);
                 lock.lock();
                 r.entry = -1;
-                s->finish(*i, reach, walker.barredMount());
+                s->finish(*i, reach, walker.barredServer());
             }
             r.ended = true;
-            --s->alive;
             if (s->waiting || s->waitingAll) s->change.notify_all();
         }
         s.reset();  // the last one out frees it
@@ -462,7 +448,8 @@ struct Lookups::State : std::enable_shared_from_this<State> {
     }
 };
 
-Lookups::Lookups(QStringList queue) : state_(std::make_shared<State>(std::move(queue))) {
+Lookups::Lookups(QStringList queue, std::shared_ptr<Plat::MountIds> mounts)
+    : state_(std::make_shared<State>(std::move(queue), std::move(mounts))) {
     std::lock_guard lock(state_->m);
     if (state_->count) state_->spawn();
 }
@@ -485,20 +472,13 @@ Lookups::Wait Lookups::waitFor(qsizetype i, const std::atomic<bool>& stop, bool 
             break;
         }
         Clock::time_point now = Clock::now();
+        // The worker never looks an entry up itself: a step may wait where no stop reaches it.
+        // With no thread to be had (the program's are all held up), the entry waits for one.
         s.spread(now);
-        if (!s.underWay(now) && s.take(k, now)) {
-            // No thread could be had: looked up here, through the gate all the same.
-            lock.unlock();
-            Walker walker(s.mounts, s.cancelled, nullptr);
-            const Walker::Reach reach = s.walk(walker, k);
-            lock.lock();
-            s.finish(k, reach, walker.barredMount());
-            continue;
-        }
         if (untilHeldUp) {
             bool held = false;
             switch (s.status[k]) {
-                case State::Waiting: held = true; break;  // for a mount that may not be asked
+                case State::Waiting: held = true; break;  // for a server that may not be asked
                 case State::Taken:
                     for (const State::Runner& r : s.runners)
                         if (r.entry == i) held = State::slowFor(r, now, MountGate::kHeldUp);
@@ -524,7 +504,7 @@ void Lookups::awaitAll(const std::atomic<bool>& stop) {
     while (s.answers < s.count && !stop) {
         const Clock::time_point now = Clock::now();
         s.spread(now);
-        // Those left are held up, wait for a mount that may not be asked, or for a thread.
+        // Those left are held up, wait for a server that may not be asked, or for a thread.
         if (!s.underWay(now)) break;
         s.change.wait_for(lock, kPoll);
     }
@@ -532,5 +512,21 @@ void Lookups::awaitAll(const std::atomic<bool>& stop) {
 }
 
 int lookupThreads() { return MountGate::program().threads(); }
+
+struct StepTrace::Walk {
+    Plat::MountIds mounts;
+    std::atomic<bool> cancelled{false};
+    QList<QByteArray> trace;
+    Walker walker{mounts, cancelled, nullptr, &trace};
+};
+
+StepTrace::StepTrace() : walk_(std::make_unique<Walk>()) {}
+StepTrace::~StepTrace() = default;
+
+QList<QByteArray> StepTrace::walk(const QString& path) {
+    walk_->trace.clear();
+    walk_->walker.walk(QFile::encodeName(path));
+    return walk_->trace;
+}
 
 }  // namespace Batch

@@ -121,7 +121,7 @@ private:
         if (!memory_.lookups) {
             for (qsizetype i = 0; i < count; ++i) places_[std::size_t(i)] = i;
             memory_.queue = job_.queue;
-            memory_.lookups = std::make_unique<Lookups>(job_.queue);
+            memory_.lookups = std::make_unique<Lookups>(job_.queue, memory_.mounts);
             return;
         }
         auto& known = memory_.places;
@@ -170,16 +170,15 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
     // "Continuer"): converted once, this entry counts as handled. A file left untouched or
     // that failed was not written, and is looked at again.
     ConvertedFiles& converted = memory_.converted;
-    const QByteArray encoded = QFile::encodeName(path);
-    if (converted.named(encoded)) return Issue::Done;
     EncText text{QByteArray(), th.ThEncodSrc};
     Engine::FileDates dates;
     Engine::SourceFile in;
     reading = true;
     if (in.open(path, dates)) return Issue::ReadFailed;
     const FileReplace::FileId file{dates.device, dates.inode, dates.born};
-    const QByteArray name = in.location();
-    if (converted.opened(group_, file, encoded, name)) return Issue::Done;
+    // Its name within its file system: one name whatever mount, or links, it is reached through.
+    const QByteArray name = memory_.mounts->withinFileSystem(in.location(), in.mountId());
+    if (converted.opened(group_, file, name)) return Issue::Done;
     // No rule applies to a big file: it goes from the file to its replacement piece by piece,
     // never held whole. Smaller ones are quicker read whole; a big one read whole for its
     // rules looks at the stop in every step, as the stream does between its pieces.
@@ -200,7 +199,7 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
                                        &stop_)
                : Engine::ConvertWhole(text, n, path, th, job_.force, dates, &why_, &group_, i, &halt);
     switch (o) {
-        case Engine::Outcome::Written: converted.written(i, encoded, name, file); return Issue::Done;
+        case Engine::Outcome::Written: converted.written(i, name, file); return Issue::Done;
         case Engine::Outcome::Untouched: return Issue::Done;
         case Engine::Outcome::Stopped: return Issue::Stopped;
         case Engine::Outcome::ReadFailed: return Issue::ReadFailed;
@@ -212,7 +211,7 @@ Issue Walk::convertOne(const QString& path, qsizetype i, int n, bool& reading) {
 
 }  // namespace
 
-Memory::Memory() = default;
+Memory::Memory() : mounts(std::make_shared<Plat::MountIds>()) {}
 Memory::~Memory() = default;
 
 Result Run(const Job& job, std::atomic<bool>& stop, Memory& memory) { return Walk(job, stop, memory).run(); }

@@ -46,6 +46,9 @@ struct Memory {
     // Puts the written files in place; it also knows the new files it made.
     FileReplace::Group group;
     ConvertedFiles converted;
+    // The mounts by the kernel's number: which server each is, and the names of files within
+    // their file systems.
+    std::shared_ptr<Plat::MountIds> mounts;
     // The queue as the batch began, and its lookups (see Lookups); each path's first entry in
     // it, made for the runs after the first.
     QStringList queue;

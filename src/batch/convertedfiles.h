@@ -3,17 +3,18 @@
 // that decides it. Each file is converted once in a batch (its converted text taken again as
 // the source encoding would be garbled), and a file the batch did not convert is never skipped.
 //
-// Only what holds now decides, never what a lookup said earlier: an inode number seen at two
-// moments may name two files (a number freed meanwhile is given again), and one file may have
-// had two numbers (a file system that numbers a file anew once the kernel forgot it). So an
-// entry leads to a converted file when
-// - its path, or the name its open file is reached by once every link is resolved, is the
+// Only what holds once the entry is opened decides, never what a lookup said earlier, nor the
+// entry's path: an inode number seen at two moments may name two files (a number freed
+// meanwhile is given again), one file may have had two numbers (a file system that numbers a
+// file anew once the kernel forgot it), and a path through a link names the link, which may
+// lead elsewhere by now. So an entry leads to a converted file when
+// - the name its open file is reached by, every link resolved and taken within its file system
+//   (its device and the path from that file system's root, whatever mount shows it), is the
 //   name of a file the batch converted: a name holds one file at a time, and whatever stands
 //   there now is the batch's replacement or a file saved there since over it;
 // - or its open file is one of the new files the batch made, still at its name (two files that
 //   exist at once never share device and inode), or one whose replacement waits in the group:
-//   that original stands at its name until the group puts the replacement there. These cover
-//   a file reached by two names that no link explains (a folder mounted twice).
+//   that original stands at its name until the group puts the replacement there.
 
 #include <QByteArray>
 #include <unordered_set>
@@ -25,15 +26,12 @@ namespace Batch {
 
 class ConvertedFiles {
 public:
-    // Before the entry is opened: path (as the system takes it) is a converted file's name.
-    bool named(const QByteArray& path) const { return !names_.empty() && names_.count(path); }
-    // Once it is opened by path: file is the open file, name where it is reached (empty:
-    // unknown).
-    bool opened(const FileReplace::Group& group, const FileReplace::FileId& file, const QByteArray& path,
-                const QByteArray& name) const;
-    // The conversion of the file opened by path, reached at name, was handed to the group under
-    // tag; original is the file it replaces.
-    void written(qsizetype tag, const QByteArray& path, const QByteArray& name, const FileReplace::FileId& original);
+    // Once the entry is opened: file is the open file, name its name within its file system
+    // (empty: unknown).
+    bool opened(const FileReplace::Group& group, const FileReplace::FileId& file, const QByteArray& name) const;
+    // The conversion of the file opened, named so within its file system, was handed to the
+    // group under tag; original is the file it replaces.
+    void written(qsizetype tag, const QByteArray& name, const FileReplace::FileId& original);
     // The group put its files in place, all of them (failedTag < 0) or those before failedTag:
     // the others are not converted, and are looked at again when an entry leads to them.
     void settled(qsizetype failedTag);
@@ -42,7 +40,7 @@ private:
     std::unordered_set<QByteArray> names_;
     struct Waiting {
         qsizetype tag;
-        QByteArray path, name;
+        QByteArray name;
     };
     std::vector<Waiting> waiting_;
     std::unordered_set<FileReplace::FileId, FileReplace::FileIdHash> originals_;

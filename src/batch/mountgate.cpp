@@ -8,18 +8,18 @@ MountGate& MountGate::program() {
     return *gate;
 }
 
-bool MountGate::barredLocked(const QByteArray& mount, Clock::time_point now) const {
+bool MountGate::barredLocked(quint64 server, Clock::time_point now) const {
     int there = 0;
     for (const Step& s : steps_)
-        if (s.mount == mount && (now - s.since >= kHeldUp || ++there >= kPerMount)) return true;
+        if (s.server == server && (now - s.since >= kHeldUp || ++there >= kPerServer)) return true;
     return false;
 }
 
-std::uint64_t MountGate::enter(const QByteArray& mount, Clock::time_point now) {
+std::uint64_t MountGate::enter(quint64 server, Clock::time_point now) {
     std::lock_guard lock(lock_);
-    if (barredLocked(mount, now)) return 0;
+    if (barredLocked(server, now)) return 0;
     try {
-        steps_.push_back({++lastId_, mount, now});
+        steps_.push_back({++lastId_, server, now});
     } catch (...) {
         return 0;  // no memory to note it: no step
     }
@@ -36,9 +36,9 @@ void MountGate::leave(std::uint64_t step) noexcept {
         }
 }
 
-bool MountGate::barred(const QByteArray& mount, Clock::time_point now) {
+bool MountGate::barred(quint64 server, Clock::time_point now) {
     std::lock_guard lock(lock_);
-    return barredLocked(mount, now);
+    return barredLocked(server, now);
 }
 
 bool MountGate::addThread() {

@@ -1,16 +1,18 @@
 #pragma once
-// The lookup threads of the whole program and the mounts they are waiting on, whatever batch
+// The lookup threads of the whole program and the servers they are waiting on, whatever batch
 // started them. A lookup asks the file systems one step at a time (one folder or file of the
-// path), and each step enters the gate of the mount it goes to first: no step goes to a mount
-// where 8 steps are in flight, or where one has gone a second without an answer (the mount
-// does not answer: the new one would wait there too). So a mount that stops answering keeps at
-// most 8 threads, and the program never has more than 32 lookup threads, whatever the number
-// of batches stopped meanwhile and of their entries.
+// path), and each step enters the gate of the server it goes to first (a file system, known by
+// its device: every mount of it, bind mounts included, is answered by the one server): no step
+// goes to a server where 8 steps are in flight, or where one has gone a second without an
+// answer (the server does not answer: the new one would wait there too). So a server that
+// stops answering keeps at most 8 threads, and the program never has more than 32 lookup
+// threads, whatever the number of batches stopped meanwhile and of their entries. With the 32
+// held up (four servers or more that do not answer), lookups wait for one of them to end.
 //
 // The gate lives as long as the process: a thread stuck on a mount is never waited for, and it
 // may come back from the file system while the program exits.
 
-#include <QByteArray>
+#include <QtGlobal>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -21,21 +23,21 @@ namespace Batch {
 class MountGate {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr int kPerMount = 8;
+    static constexpr int kPerServer = 8;
     static constexpr int kMaxThreads = 32;
-    // A step that has not answered for this long is held up: its mount does not answer, or not
+    // A step that has not answered for this long is held up: its server does not answer, or not
     // for now.
     static constexpr std::chrono::milliseconds kHeldUp{1000};
 
     // The program's gate, never destroyed.
     static MountGate& program();
 
-    // Enters a step on the mount (its mount point) at now; 0 when no step may go there now.
-    std::uint64_t enter(const QByteArray& mount, Clock::time_point now);
+    // Enters a step on the server at now; 0 when no step may go there now.
+    std::uint64_t enter(quint64 server, Clock::time_point now);
     // The step answered.
     void leave(std::uint64_t step) noexcept;
-    // No step may go to the mount now.
-    bool barred(const QByteArray& mount, Clock::time_point now);
+    // No step may go to the server now.
+    bool barred(quint64 server, Clock::time_point now);
 
     // One more lookup thread, unless the program has kMaxThreads of them.
     bool addThread();
@@ -48,11 +50,11 @@ public:
 private:
     MountGate() = default;
     ~MountGate() = default;
-    bool barredLocked(const QByteArray& mount, Clock::time_point now) const;
+    bool barredLocked(quint64 server, Clock::time_point now) const;
 
     struct Step {
         std::uint64_t id;
-        QByteArray mount;
+        quint64 server;
         Clock::time_point since;
     };
     std::mutex lock_;

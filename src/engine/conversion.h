@@ -196,10 +196,14 @@ public:
     // Empty when it cannot be had (no /proc, a name longer than PATH_MAX) or the file was
     // removed by that name since it was opened.
     QByteArray location() const;
+    // The kernel's number for the mount the open file is reached through (see
+    // Plat::MountIds); -1 when unknown.
+    int mountId() const { return mount_; }
     void close();
 
 private:
     int fd_ = -1;
+    int mount_ = -1;
     qint64 size_ = 0;
     qint64 got_ = 0;
     bool racy_ = false;

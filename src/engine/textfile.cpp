@@ -61,6 +61,7 @@ SourceFile::~SourceFile() { close(); }
 void SourceFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    mount_ = -1;
     size_ = got_ = 0;
     racy_ = false;
     digest_.clear();
@@ -104,10 +105,12 @@ bool SourceFile::open(const QString& path, FileDates& dates) {
     // The dates and size are those of the file opened, which the path may no longer name, as
     // its file system has them: one in user space or on the network may otherwise serve what
     // the kernel still holds (the check before the rename asks it the same way).
-    if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, kWanted, &sx) != 0 || !S_ISREG(sx.stx_mode)) {
+    if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, kWanted | STATX_MNT_ID, &sx) != 0 ||
+        !S_ISREG(sx.stx_mode)) {
         close();
         return true;
     }
+    mount_ = (sx.stx_mask & STATX_MNT_ID) && sx.stx_mnt_id <= quint64(INT_MAX) ? int(sx.stx_mnt_id) : -1;
     size_ = qint64(sx.stx_size);
     dates.created = (sx.stx_mask & STATX_BTIME) ? fromStatx(sx.stx_btime) : QDateTime();
     dates.modified = fromStatx(sx.stx_mtime);

@@ -3,8 +3,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <optional>
 #include <unistd.h>
 
@@ -107,6 +112,10 @@ QList<MountEntry> parseMountInfo(const QByteArray& text) {
         const QByteArrayList dev = f[2].split(':');
         bool okMajor = false, okMinor = false;
         MountEntry e;
+        bool okId = false;
+        e.id = f[0].toInt(&okId);
+        if (!okId) e.id = -1;
+        e.root = unescape(f[3]);
         e.major = dev.size() == 2 ? dev[0].toUInt(&okMajor) : 0;
         e.minor = dev.size() == 2 ? dev[1].toUInt(&okMinor) : 0;
         if (!okMajor || !okMinor || !f[4].startsWith('/')) continue;
@@ -153,16 +162,6 @@ QList<MountEntry> mountTable() {
     return file.open(QIODevice::ReadOnly) ? parseMountInfo(file.readAll()) : QList<MountEntry>();
 }
 
-QByteArray mountPointOf(const QByteArray& path, const QList<MountEntry>& table) {
-    QByteArray best("/");
-    for (const MountEntry& e : table) {
-        const QByteArray& m = e.mountPoint;
-        if (m.size() <= best.size() || !path.startsWith(m)) continue;
-        if (path.size() == m.size() || path.at(m.size()) == '/' || m.endsWith('/')) best = m;
-    }
-    return best;
-}
-
 QList<MountedVolume> mountedVolumes() {
     const QList<MountEntry> table = mountTable();
     if (table.isEmpty()) return {{QStringLiteral("/"), QStringLiteral("/")}};
@@ -171,6 +170,81 @@ QList<MountedVolume> mountedVolumes() {
         const QString dev = devicePath(e);
         return dev.isEmpty() ? QString() : labels.value(dev);
     });
+}
+
+MountIds::MountIds() {
+    fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    std::lock_guard lock(lock_);
+    refreshLocked();
+}
+
+MountIds::~MountIds() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void MountIds::refreshLocked() {
+    if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return;
+    QByteArray text;
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, n);
+    }
+    mounts_.clear();
+    for (const MountEntry& e : parseMountInfo(text))
+        if (e.id >= 0) mounts_.insert(e.id, Mount{e.mountPoint, e.root, (quint64(e.major) << 32) | e.minor});
+}
+
+bool MountIds::find(int id, Mount& out) {
+    std::lock_guard lock(lock_);
+    // The kernel marks the open table when a mount is made or removed; the poll takes the mark.
+    pollfd p{fd_, POLLPRI, 0};
+    if (fd_ >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR))) refreshLocked();
+    const auto it = mounts_.constFind(id);
+    if (it == mounts_.constEnd()) return false;
+    out = *it;
+    return true;
+}
+
+quint64 MountIds::server(int id) {
+    Mount m;
+    return find(id, m) ? m.device : (quint64(1) << 63) | quint32(id);
+}
+
+QByteArray MountIds::withinFileSystem(const QByteArray& name, int id) {
+    if (name.isEmpty()) return {};
+    Mount m;
+    QByteArray out;
+    if (!find(id, m)) {
+        out = "mount " + QByteArray::number(id) + ':' + name;  // not in the table: by the mount
+    } else if (m.point == "/" || (name.startsWith(m.point) && (name.size() == m.point.size() || name[m.point.size()] == '/'))) {
+        const QByteArray below = m.point == "/" ? name : name.mid(m.point.size());
+        out = QByteArray::number(m.device) + ':' + (m.root == "/" ? QByteArray() : m.root) + below;
+    } else {
+        out = "mount " + QByteArray::number(id) + ':' + name;  // a name the mount does not show
+    }
+    return out;
+}
+
+int MountIds::of(int fd) {
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/self/fdinfo/%d", fd);
+    const int info = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (info < 0) return -1;
+    char buf[512];
+    ssize_t n;
+    do n = ::read(info, buf, sizeof buf - 1);
+    while (n < 0 && errno == EINTR);
+    ::close(info);
+    if (n <= 0) return -1;
+    buf[n] = '\0';
+    const char* line = std::strstr(buf, "mnt_id:");
+    if (!line) return -1;
+    char* end = nullptr;
+    const long id = std::strtol(line + 7, &end, 10);
+    return end != line + 7 && id >= 0 && id <= INT_MAX ? int(id) : -1;
 }
 
 }  // namespace Plat

@@ -1,6 +1,12 @@
 // The mounted volumes as read from the mount table's text: which are listed, in what order,
 // under what names.
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include "platform/mounts.h"
 #include "testmain.h"
@@ -40,6 +46,8 @@ private slots:
         QCOMPARE(entries[8].mountPoint, QByteArray("/mnt/tab\tand\\back"));
         QCOMPARE(entries[6].major, 8u);
         QCOMPARE(entries[6].minor, 1u);
+        QCOMPARE(entries[7].id, 8);
+        QCOMPARE(entries[7].root, QByteArray("/home/u/shared"));
         QCOMPARE(entries[17].fsType, QByteArray("nfs4"));  // after the optional fields
         QCOMPARE(entries[17].source, QByteArray("server:/export"));
 
@@ -68,27 +76,41 @@ private slots:
         QCOMPARE(got.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
     }
 
-    // The mount point a path goes through last, by its text alone.
-    void mountPointOfAPath() {
-        const QList<Plat::MountEntry> table = Plat::parseMountInfo(
-            "1 0 254:0 / / rw - ext4 /dev/vda rw\n"
-            "2 1 0:45 / /mnt/ssh rw - fuse.sshfs u@h:/ rw\n"
-            "3 2 0:46 / /mnt/ssh/in rw - tmpfs tmpfs rw\n"
-            "4 1 8:1 / /media/u/My\\040Disk rw - ext4 /dev/sdb1 rw\n");
-        const struct {
-            const char* path;
-            const char* mount;
-        } cases[] = {
-            {"/home/u/a.txt", "/"},
-            {"/mnt/ssh", "/mnt/ssh"},
-            {"/mnt/ssh/a.txt", "/mnt/ssh"},
-            {"/mnt/sshx/a.txt", "/"},                // not a folder boundary
-            {"/mnt/ssh/in/a.txt", "/mnt/ssh/in"},    // the longest
-            {"/mnt/ssh/inner/a.txt", "/mnt/ssh"},
-            {"/media/u/My Disk/a.txt", "/media/u/My Disk"},
+    // Mounts known by the kernel's number for them, as the table stands when asked: a mount
+    // made after the table was first read is known, and a file has one name within its file
+    // system whatever mount shows it (a bind mount of a folder of it).
+    void mountsByNumber() {
+        if (::geteuid() != 0) QSKIP("mounting needs root");
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            QSKIP("no mount namespace of its own");
+        QTemporaryDir t, g;
+        const QByteArray top = QFile::encodeName(t.path()), second = QFile::encodeName(g.path());
+        Plat::MountIds mounts;
+        QVERIFY(::mount("tmpfs", top.constData(), "tmpfs", 0, "size=1m") == 0);
+        QVERIFY(QDir(t.path()).mkpath(QStringLiteral("sub/in")));
+        QVERIFY(::mount((top + "/sub").constData(), second.constData(), nullptr, MS_BIND, nullptr) == 0);
+        const auto idOf = [](const QByteArray& path) {
+            const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
+            const int id = fd >= 0 ? Plat::MountIds::of(fd) : -1;
+            if (fd >= 0) ::close(fd);
+            return id;
         };
-        for (const auto& c : cases) QCOMPARE(Plat::mountPointOf(c.path, table), QByteArray(c.mount));
-        QCOMPARE(Plat::mountPointOf("/mnt/ssh/a.txt", {}), QByteArray("/"));
+        const int direct = idOf(top + "/sub/in"), bound = idOf(second + "/in");
+        QVERIFY(direct >= 0 && bound >= 0 && direct != bound);
+        Plat::MountIds::Mount m;
+        QVERIFY(mounts.find(bound, m));
+        QCOMPARE(m.point, second);
+        QCOMPARE(m.root, QByteArray("/sub"));
+        QCOMPARE(mounts.server(direct), mounts.server(bound));
+        QVERIFY(mounts.server(direct) != mounts.server(idOf("/")));
+        QCOMPARE(mounts.withinFileSystem(second + "/in/a.txt", bound), mounts.withinFileSystem(top + "/sub/in/a.txt", direct));
+        QVERIFY(mounts.withinFileSystem(top + "/in/a.txt", direct) != mounts.withinFileSystem(top + "/sub/in/a.txt", direct));
+        QCOMPARE(mounts.withinFileSystem(QByteArray(), direct), QByteArray());
+        // Gone from the table: known by the mount's own number, never as the file system.
+        ::umount2(second.constData(), MNT_DETACH);
+        QVERIFY(!mounts.find(bound, m));
+        QVERIFY(mounts.server(bound) != mounts.server(direct));
+        ::umount2(top.constData(), MNT_DETACH);
     }
 
     void labelsOfTheDevices() {
