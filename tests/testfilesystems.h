@@ -171,9 +171,11 @@ private:
 // A FUSE file system whose server has stopped answering, as a network mount whose server is
 // gone: every request to it waits until the server goes on. It is mounted in a mount
 // namespace of this process's own, so no other program on the machine meets it. Root only.
+// Made running (stopped false), it stops at stop(): what needs the mount to answer (a mount
+// in one of its folders) is made meanwhile.
 class HungMount {
 public:
-    HungMount() {
+    explicit HungMount(bool stopped = true) {
         if (::geteuid() != 0) { why_ = "needs root"; return; }
         const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
         if (bindfs.isEmpty()) { why_ = "needs bindfs"; return; }
@@ -194,8 +196,7 @@ public:
         if (!server_.waitForStarted()) { why_ = "bindfs does not start"; return; }
         for (int i = 0; i < 100 && !mounted(); ++i) QThread::msleep(50);
         if (!mounted()) { why_ = "bindfs does not mount"; return; }
-        ::kill(pid_t(server_.processId()), SIGSTOP);
-        stopped_ = true;
+        if (stopped) stop();
     }
     ~HungMount() {
         resume();
@@ -208,6 +209,10 @@ public:
     QString mountPoint() const { return dir_.filePath(QStringLiteral("mnt")); }
     // The folder the mount shows: files put there directly are seen through the mount.
     QString source() const { return dir_.filePath(QStringLiteral("src")); }
+    void stop() {
+        if (!stopped_ && server_.state() == QProcess::Running) ::kill(pid_t(server_.processId()), SIGSTOP);
+        stopped_ = true;
+    }
     void resume() {
         if (stopped_) ::kill(pid_t(server_.processId()), SIGCONT);
         stopped_ = false;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,6 +89,13 @@ public:
         stop_ = true;
         if (thread_.joinable()) thread_.join();
     }
+    // "Arrêter", and whether the batch then ends within ms. When it does not, it is held up
+    // where no stop reaches it: the caller lets it go on (a mount answers) before this goes.
+    bool stopWithin(int ms) {
+        stop_ = true;
+        for (QDeadlineTimer left(ms); !ended_ && !left.hasExpired();) QThread::msleep(5);
+        return ended_;
+    }
     // Waits up to ms for the batch to end by itself, then stops it if it did not.
     bool endsWithin(int ms) {
         for (QDeadlineTimer left(ms); !ended_ && !left.hasExpired();) QThread::msleep(10);
@@ -110,9 +118,14 @@ private:
 // among the mounts of the test, each entry after the other in turn), its files on each, and
 // the milliseconds before its stop.
 struct Lot {
+    Lot() = default;
+    Lot(QList<int> m, int e, int s, QString v = {}) : mounts(std::move(m)), each(e), stopAfter(s), via(std::move(v)) {}
     QList<int> mounts;
     int each = 0;
     int stopAfter = 0;
+    // How its files are reached: "" on the mount itself, "sub" on a file system mounted in a
+    // folder of the mount, "bind" through a bind mount of the mount.
+    QString via;
 };
 
 }  // namespace
@@ -129,6 +142,9 @@ private slots:
     void queueBeyond16Bits();
     void sameFileOnce_data();
     void sameFileOnce();
+    void linkPointedElsewhere_data();
+    void linkPointedElsewhere();
+    void stepsAskTheirMounts();
     void linkChains_data();
     void linkChains();
     void hungMount_data();
@@ -358,25 +374,150 @@ void TestBatchRun::sameFileOnce() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), between + 2);
 }
 
+// A link queued twice, pointed by another program at another file once its first entry was
+// converted: the second entry leads to that other file, which is converted too. (Through a
+// link to a folder, the first file's replacement would go where the path now leads, to the
+// other file: it is refused there, and reported.)
+void TestBatchRun::linkPointedElsewhere_data() {
+    QTest::addColumn<QString>("entry");  // the entry queued twice, in the folder
+    QTest::addColumn<QString>("first");  // where its link leads first, and then
+    QTest::addColumn<QString>("then");
+    QTest::newRow("a link to the file") << "lnk" << "e/a.txt" << "f/a.txt";
+    QTest::newRow("a relative link to the file") << "lnk" << "e/../e/a.txt" << "f/a.txt";
+}
+
+void TestBatchRun::linkPointedElsewhere() {
+    QFETCH(QString, entry);
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    QVERIFY(d.mkdir(QStringLiteral("e")) && d.mkdir(QStringLiteral("f")));
+    for (const char* n : {"e/a.txt", "f/a.txt"}) ecrire(d.filePath(QLatin1String(n)), QByteArray("cr\xe8me"));
+    const QString link = d.filePath(entry.section(QLatin1Char('/'), 0, 0));
+    QVERIFY(QFile::link(first, link));
+    Batch::Job job;
+    job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
+    job.queue = {d.filePath(entry), d.filePath(entry)};
+    bool pointed = false;
+    Batch::setTestHook([&](Batch::Point p, qsizetype i) {
+        if (p == Batch::Point::Done && i == 0) pointed = QFile::remove(link) && QFile::link(then, link);
+    });
+    std::atomic<bool> stop{false};
+    const Batch::Result r = Batch::Run(job, stop);
+    Batch::setTestHook({});
+    QVERIFY(pointed);
+    QVERIFY2(r.alert.isEmpty(), qPrintable(r.alert.join(u" / ")));
+    for (const char* n : {"e/a.txt", "f/a.txt"})
+        QVERIFY2(lire(d.filePath(QLatin1String(n))) == QByteArray("cr\xc3\xa8me"), n);
+}
+
+// Which mount each step of a lookup asks, as the kernel asks it: a name is looked up by the
+// file system of its folder (a step onto a mount point included), a path that ends at a folder
+// ends with a look at that folder by its own file system, links are followed (".." in them as
+// the system takes it, out of a mount's root), and mounts made after the lookups began are
+// known. The steps that lead to the test's folder T come first, and are left out here but
+// where the walk keeps T from the last path.
+void TestBatchRun::stepsAskTheirMounts() {
+    if (::geteuid() != 0) QSKIP("mounting needs root");
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        QSKIP("no mount namespace of its own");
+    QTemporaryDir dir;
+    const QString t = dir.path();
+    Batch::StepTrace steps;  // before the mounts: all are made after it began
+    const QByteArray tb = QFile::encodeName(t);
+    QVERIFY(::mount("tmpfs", tb.constData(), "tmpfs", 0, "size=1m") == 0);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{tb};
+    const QDir d(t);
+    for (const char* n : {"m", "n", "d", "late"}) QVERIFY(d.mkdir(QLatin1String(n)));
+    for (const char* n : {"m", "n"})
+        QVERIFY(::mount("tmpfs", QFile::encodeName(d.filePath(QLatin1String(n))).constData(), "tmpfs", 0, "size=1m") == 0);
+    for (const char* n : {"a.txt", "m/h.txt", "n/h.txt"}) ecrire(d.filePath(QLatin1String(n)), "x");
+    QVERIFY(QFile::link(QStringLiteral("m"), d.filePath(QStringLiteral("lm"))));
+    QVERIFY(QFile::link(QStringLiteral("../n"), d.filePath(QStringLiteral("m/up"))));
+    QVERIFY(QFile::link(QStringLiteral("../m"), d.filePath(QStringLiteral("d/rel"))));
+    QVERIFY(QFile::link(d.filePath(QStringLiteral("m")), d.filePath(QStringLiteral("labs"))));
+    
+    const int depth = int(t.count(QLatin1Char('/')));  // the steps to T
+    const struct {
+        const char* path;    // in T
+        const char* mounts;  // each step's mount: T or one mounted in it
+        bool mountLate;      // T/late is mounted just before
+    } cases[] = {
+        // Each path's folder differs from the last one's, but in the last case.
+        {"a.txt", "T T", false},                  // a file: its lookup, its attributes
+        {"m/h.txt", "T m m", false},              // onto a mount point: asked of T
+        {"m", "T T m", false},                    // ends at a mount point: then at its root
+        {"m/.", "T m", false},
+        {"lm/h.txt", "T T T m m", false},         // a relative link to a mount point
+        {"m/", "T m", false},
+        {"m/up/h.txt", "T m m m T n n", false},   // a link in m through ".." to n
+        {"m/..", "T m T", false},                 // out of m's root: asked of m, ends in T
+        {"d/rel/h.txt", "T T T T T m m", false},  // a link in d through ".." to m
+        {"late/h.txt", "T late late", true},      // a mount made since the last path
+        {"late/h.txt", "late late", false},       // the folder of the last path, kept
+    };
+    QString previous;
+    for (const auto& c : cases) {
+        if (c.mountLate) {
+            QVERIFY(::mount("tmpfs", QFile::encodeName(d.filePath(QStringLiteral("late"))).constData(), "tmpfs", 0, "size=1m") == 0);
+            ecrire(d.filePath(QStringLiteral("late/h.txt")), "x");
+        }
+        const QString path = d.filePath(QLatin1String(c.path));
+        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+        QList<QByteArray> got = steps.walk(path);
+        const int before = folder == previous ? 0 : depth;  // the folder of the last path is kept
+        previous = folder;
+        QVERIFY2(got.size() >= before, c.path);
+        QStringList named;
+        for (const QByteArray& m : got.mid(before))
+            named << (m == tb ? QStringLiteral("T") : m.startsWith(tb + '/') ? QFile::decodeName(m.mid(tb.size() + 1)) : QFile::decodeName(m));
+        QCOMPARE(named.join(u' '), QString::fromLatin1(c.mounts));
+    }
+    // An absolute link to m: its target is walked from the root, and the steps to T come again.
+    const QList<QByteArray> absolute = steps.walk(d.filePath(QStringLiteral("labs/h.txt")));
+    const QByteArray mb = QFile::encodeName(d.filePath(QStringLiteral("m")));
+    QCOMPARE(absolute.size(), 2 * depth + 5);
+    QCOMPARE(absolute.mid(depth, 2), (QList<QByteArray>{tb, tb}));
+    QCOMPARE(absolute.mid(2 * depth + 2), (QList<QByteArray>{tb, mb, mb}));
+    ::umount2(QFile::encodeName(d.filePath(QStringLiteral("late"))).constData(), MNT_DETACH);
+    for (const char* n : {"m", "n"}) ::umount2(QFile::encodeName(d.filePath(QLatin1String(n))).constData(), MNT_DETACH);
+}
+
 // An entry reached through a chain of links is looked up as the system opens it: as many links
 // as the system follows (40) lead to the file, which is converted; one more, or a loop, leads
 // nowhere, and the entry is reported as unreadable once the files before it are converted.
+// The lookup gives up where the system does: a chain one link too long that ends on a mount
+// that does not answer is reported at once, without a look at that mount. A lookup that did
+// not give up would hold the batch up (a loop, or the mount) until it is stopped.
 void TestBatchRun::linkChains_data() {
     QTest::addColumn<int>("links");  // 0: a link to itself
+    QTest::addColumn<bool>("onHungMount");  // the last link leads to a mount that does not answer
     QTest::addColumn<bool>("converted");
-    QTest::newRow("40 links") << 40 << true;
-    QTest::newRow("41 links") << 41 << false;
-    QTest::newRow("a loop") << 0 << false;
+    QTest::newRow("40 links") << 40 << false << true;
+    QTest::newRow("41 links") << 41 << false << false;
+    QTest::newRow("41 links, to a mount that does not answer") << 41 << true << false;
+    QTest::newRow("a loop") << 0 << false << false;
 }
 
 void TestBatchRun::linkChains() {
     QFETCH(int, links);
+    QFETCH(bool, onHungMount);
     QFETCH(bool, converted);
+    std::optional<TestFileSystems::HungMount> hung;
+    if (onHungMount) {
+        hung.emplace();
+        if (!hung->skipReason().isEmpty()) QSKIP(qPrintable(hung->skipReason()));
+        ecrire(QDir(hung->source()).filePath(QStringLiteral("f.txt")), QByteArray("cr\xe8me"));
+    }
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.txt"));
-    const QString file = dir.filePath(QStringLiteral("f.txt"));
+    const QString file = onHungMount ? QDir(hung->mountPoint()).filePath(QStringLiteral("f.txt")) : dir.filePath(QStringLiteral("f.txt"));
     ecrire(a, QByteArray("\xe9t\xe9"));
-    ecrire(file, QByteArray("cr\xe8me"));
+    if (!onHungMount) ecrire(file, QByteArray("cr\xe8me"));
     // l1 -> l2 -> ... -> lN -> f.txt, every other link by a relative target through a folder.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("d")));
     const auto link = [&](int k) { return dir.filePath(QStringLiteral("l%1").arg(k)); };
@@ -391,8 +532,11 @@ void TestBatchRun::linkChains() {
     Batch::Job job;
     job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
     job.queue = {a, link(1)};
-    std::atomic<bool> stop{false};
-    const Batch::Result r = Batch::Run(job, stop);
+    Running batch(job);
+    const bool ended = batch.endsWithin(10000);
+    if (hung) hung->resume();
+    QVERIFY2(ended, "the lookup of the chain held the batch up until it was stopped");
+    const Batch::Result& r = batch.result();
     QCOMPARE(lire(a), QByteArray("\xc3\xa9t\xc3\xa9"));
     if (converted) {
         QVERIFY2(r.alert.isEmpty(), qPrintable(r.alert.join(u" / ")));
@@ -494,27 +638,39 @@ void TestBatchRun::hungMount() {
 // Batches stopped while their lookups wait on a mount that does not answer hold up only the
 // entries whose lookups go through that mount: a later batch of local files is converted in
 // its turn while the mount still does not answer. Also where the earlier entry reached the
-// mount only through links in a local folder, where its lookups and local ones came in turn,
-// and after many batches stopped as soon as they began; and the threads left waiting on the
-// mount stay few.
+// mount only through links in a local folder (a relative one through ".." among them), where
+// its lookups and local ones came in turn, after many batches stopped as soon as they began,
+// where the entry ends at the mount's root (".", "..", a trailing slash), and where the mount
+// was made in a local folder while the batch was looked up. Every stop returns at once, and
+// the threads left waiting on the mount stay few.
 void TestBatchRun::hungMountAfterStop_data() {
     // The entries of each earlier batch: "F/..." in a local folder F, "M/..." on the mount M.
-    // In F, lnk -> M, l1 -> l2 -> M, lsub -> M/sub.
+    // In F, lnk -> M, l1 -> l2 -> M, lsub -> M/sub, lroot -> M, d/rel -> ../<...>/M (relative,
+    // through ".."); F/m is a local folder.
     QTest::addColumn<QStringList>("queue");
     QTest::addColumn<int>("batches");
     QTest::addColumn<int>("stopFrom");  // each is stopped from that many ms after its start
     QTest::addColumn<int>("stopTo");    // to that many
+    // -1, or M is mounted on F/m (a bind mount) that many ms after the first batch's start,
+    // the queue then led by 200,000 entries of one local file: they are looked up meanwhile.
+    QTest::addColumn<int>("mountAfter");
     QStringList onM, inTurn;
     for (int k = 0; k < 40; ++k) {
         if (k < 12) onM << QStringLiteral("M/h%1.txt").arg(k);
         inTurn << QStringLiteral("M/h%1.txt").arg(k) << QStringLiteral("F/l%1.txt").arg(k);
     }
-    QTest::newRow("a link to the mount") << QStringList{"F/lnk/h.txt"} << 1 << 1500 << 1500;
-    QTest::newRow("a link to a link to the mount") << QStringList{"F/l1/h.txt"} << 1 << 1500 << 1500;
-    QTest::newRow("a link to a folder in the mount") << QStringList{"F/lsub/h.txt"} << 1 << 1500 << 1500;
-    QTest::newRow("files on the mount") << onM << 1 << 1500 << 1500;
-    QTest::newRow("files on the mount and local files in turn") << inTurn << 1 << 2000 << 2000;
-    QTest::newRow("40 batches stopped as soon as they began") << onM << 40 << 5 << 30;
+    QTest::newRow("a link to the mount") << QStringList{"F/lnk/h.txt"} << 1 << 1500 << 1500 << -1;
+    QTest::newRow("a link to a link to the mount") << QStringList{"F/l1/h.txt"} << 1 << 1500 << 1500 << -1;
+    QTest::newRow("a link to a folder in the mount") << QStringList{"F/lsub/h.txt"} << 1 << 1500 << 1500 << -1;
+    QTest::newRow("a relative link through ..") << QStringList{"F/d/rel/h.txt"} << 1 << 1500 << 1500 << -1;
+    QTest::newRow("files on the mount") << onM << 1 << 1500 << 1500 << -1;
+    QTest::newRow("files on the mount and local files in turn") << inTurn << 1 << 2000 << 2000 << -1;
+    QTest::newRow("40 batches stopped as soon as they began") << onM << 40 << 5 << 30 << -1;
+    QTest::newRow("the mount's root: M/.") << QStringList{"M/."} << 1 << 1500 << 1500 << -1;
+    QTest::newRow("the mount's root: M/") << QStringList{"M/"} << 1 << 1500 << 1500 << -1;
+    QTest::newRow("the mount's root: M/..") << QStringList{"M/.."} << 1 << 1500 << 1500 << -1;
+    QTest::newRow("the mount's root through a link: F/lroot/.") << QStringList{"F/lroot/."} << 1 << 1500 << 1500 << -1;
+    QTest::newRow("a mount made in a local folder meanwhile") << QStringList{"F/m/h.txt"} << 1 << 2500 << 2500 << 20;
 }
 
 void TestBatchRun::hungMountAfterStop() {
@@ -522,6 +678,7 @@ void TestBatchRun::hungMountAfterStop() {
     QFETCH(int, batches);
     QFETCH(int, stopFrom);
     QFETCH(int, stopTo);
+    QFETCH(int, mountAfter);
     TestFileSystems::HungMount hung;
     if (!hung.skipReason().isEmpty()) QSKIP(qPrintable(hung.skipReason()));
     QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
@@ -538,6 +695,7 @@ void TestBatchRun::hungMountAfterStop() {
     }
     const QString c = f.filePath(QStringLiteral("c.txt"));
     ecrire(c, ansi);
+    QVERIFY(f.mkdir(QStringLiteral("d")) && f.mkdir(QStringLiteral("m")));
     // Made without a look at what they name.
     const auto link = [&f](const QString& target, const char* name) {
         return ::symlink(QFile::encodeName(target).constData(),
@@ -547,14 +705,39 @@ void TestBatchRun::hungMountAfterStop() {
     QVERIFY(link(f.filePath(QStringLiteral("l2")), "l1"));
     QVERIFY(link(m.path(), "l2"));
     QVERIFY(link(m.filePath(QStringLiteral("sub")), "lsub"));
+    QVERIFY(link(m.path(), "lroot"));
+    const QString up = QDir(f.filePath(QStringLiteral("d"))).relativeFilePath(m.path());
+    QVERIFY2(up.startsWith(u"../"), qPrintable(up));
+    QVERIFY(link(up, "d/rel"));
+    // What the kernel held of the mount's root when it stopped is out of date by now: a look at
+    // the root asks the server.
+    QThread::msleep(1100);
 
     Batch::Job job;
     job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
-    for (const QString& e : queue) job.queue << (e.startsWith(u"M/") ? m : f).filePath(e.mid(2));
+    if (mountAfter >= 0)
+        for (int k = 0; k < 200000; ++k) job.queue << f.filePath(QStringLiteral("l0.txt"));
+    for (const QString& e : queue) job.queue << (e.startsWith(u"M/") ? m : f).path() + QLatin1Char('/') + e.mid(2);
+    const QByteArray bound = QFile::encodeName(f.filePath(QStringLiteral("m")));
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() {
+            if (!at.isEmpty()) ::umount2(at.constData(), MNT_DETACH);
+        }
+    } unmount;
     for (int k = 0; k < batches; ++k) {
         Running earlier(job);
-        QThread::msleep(ulong(stopFrom + k * 7 % (stopTo - stopFrom + 1)));
-        earlier.stop();
+        if (mountAfter >= 0 && k == 0) {
+            QThread::msleep(ulong(mountAfter));
+            QVERIFY(::mount(QFile::encodeName(m.path()).constData(), bound.constData(), nullptr, MS_BIND, nullptr) == 0);
+            unmount.at = bound;
+            QThread::msleep(ulong(stopFrom - mountAfter));
+        } else {
+            QThread::msleep(ulong(stopFrom + k * 7 % (stopTo - stopFrom + 1)));
+        }
+        const bool stopped = earlier.stopWithin(1000);
+        if (!stopped) hung.resume();
+        QVERIFY2(stopped, "the stop waited for the mount");
         QVERIFY(earlier.result().alert.isEmpty());
     }
     Batch::Job later = job;
@@ -701,7 +884,9 @@ void TestBatchRun::staleAnswers_data() {
     // "saved": the queue is F/a.txt, M/ici/b.txt (ici -> F); another program saves a.txt and
     // then b.txt again during the stall, b.txt taking the number a.txt had. "forgotten": the
     // queue is F/a.txt, 20 other files of F, M/ici/a.txt; the kernel forgets the files during
-    // the stall, and again once a.txt is in place.
+    // the stall, and again once a.txt is in place. "forgotten, bound": the same, the last entry
+    // M/lie/a.txt, lie -> G, a bind mount of F: a.txt has another name there, and one within
+    // its file system.
     QTest::addColumn<QString>("meanwhile");
     const auto row = [](Kind k, int stall, const char* meanwhile) {
         QTest::addRow("%s, %s, a stall of %d ms", TestFileSystems::name(k), meanwhile, stall)
@@ -712,6 +897,7 @@ void TestBatchRun::staleAnswers_data() {
     row(Kind::Ext4NoBirth, 200, "saved");
     row(Kind::Ext4NoBirth, 900, "saved");
     row(Kind::ExfatFuse, 500, "forgotten");
+    row(Kind::ExfatFuse, 500, "forgotten, bound");
 }
 
 void TestBatchRun::staleAnswers() {
@@ -731,6 +917,19 @@ void TestBatchRun::staleAnswers() {
         for (int k = 0; k < 20; ++k) names << QStringLiteral("o%1.txt").arg(k, 2, 10, QLatin1Char('0'));
     for (const QString& n : names) ecrire(f.filePath(n), ansi);
     QVERIFY(QFile::link(fs.path(), QDir(hung.source()).filePath(QStringLiteral("ici"))));
+    QTemporaryDir second;
+    const QByteArray g = QFile::encodeName(second.path());
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() {
+            if (!at.isEmpty()) ::umount2(at.constData(), MNT_DETACH);
+        }
+    } bound;
+    if (meanwhile.endsWith(u"bound")) {
+        QVERIFY(::mount(QFile::encodeName(fs.path()).constData(), g.constData(), nullptr, MS_BIND, nullptr) == 0);
+        bound.at = g;
+        QVERIFY(QFile::link(second.path(), QDir(hung.source()).filePath(QStringLiteral("lie"))));
+    }
     const QString a = f.filePath(QStringLiteral("a.txt"));
     struct stat st {};
     QVERIFY(::stat(QFile::encodeName(a).constData(), &st) == 0);
@@ -741,7 +940,9 @@ void TestBatchRun::staleAnswers() {
     job.queue << a;
     if (!saved)
         for (const QString& n : names.mid(1)) job.queue << f.filePath(n);
-    job.queue << QDir(hung.mountPoint()).filePath(saved ? QStringLiteral("ici/b.txt") : QStringLiteral("ici/a.txt"));
+    job.queue << QDir(hung.mountPoint()).filePath(saved ? QStringLiteral("ici/b.txt")
+                                                  : bound.at.isEmpty() ? QStringLiteral("ici/a.txt")
+                                                                       : QStringLiteral("lie/a.txt"));
     const int idle = hung.waiting();
     if (idle < 0) QSKIP("the requests a FUSE mount waits on cannot be counted here");
     QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
@@ -823,50 +1024,83 @@ void TestBatchRun::hungMountThreadsBounded() {
 }
 
 // What the program leaves waiting on mounts that do not answer, batch after batch, is bounded
-// and each bound is reached: 8 lookups on one mount, none more on a mount once one of its
-// lookups has gone a second without an answer, 32 in the whole program. Once the mounts
-// answer, no thread is left and every file is converted.
+// and each bound is reached: 8 lookups on one server, none more on a server once one of its
+// lookups has gone a second without an answer, 32 in the whole program. A server is counted
+// as the kernel asks it: a file system mounted in one of its folders is reached through it,
+// and a bind mount of it is the same server. With the 32 held up, a batch on yet another
+// mount that does not answer is stopped at once. Once the mounts answer, no thread is left
+// and every file is converted.
 void TestBatchRun::hungMountsThreadLimits_data() {
     QTest::addColumn<int>("mounts");  // mounts that do not answer
-    QTest::addColumn<Lot>("first");
-    QTest::addColumn<Lot>("second");
-    QTest::addColumn<int>("threads");  // lookup threads left once both were stopped
-    QTest::newRow("8 on one mount, whatever the batches") << 1 << Lot{{0}, 12, 500} << Lot{{0}, 12, 500} << 8;
-    QTest::newRow("none more once one waited a second") << 1 << Lot{{0}, 1, 1500} << Lot{{0}, 12, 300} << 1;
+    QTest::addColumn<QList<Lot>>("lots");
+    QTest::addColumn<int>("threads");  // lookup threads left once all were stopped
+    QTest::newRow("8 on one mount, whatever the batches") << 1 << QList<Lot>{{{0}, 12, 500}, {{0}, 12, 500}} << 8;
+    QTest::newRow("none more once one waited a second") << 1 << QList<Lot>{{{0}, 1, 1500}, {{0}, 12, 300}} << 1;
     QTest::newRow("32 in the program, over five mounts")
-        << 5 << Lot{{0, 1, 2}, 12, 1200} << Lot{{3, 4}, 12, 1200} << 32;
+        << 5 << QList<Lot>{{{0, 1, 2}, 12, 1200}, {{3, 4}, 12, 1200}} << 32;
+    QTest::newRow("32 held up, then a fifth mount")
+        << 5 << QList<Lot>{{{0}, 12, 300}, {{1}, 12, 300}, {{2}, 12, 300}, {{3}, 12, 300}, {{4}, 1, 1500}} << 32;
+    QTest::newRow("8, with a file system mounted in a folder of the mount")
+        << 1 << QList<Lot>{{{0}, 12, 500, "sub"}, {{0}, 12, 500}} << 8;
+    QTest::newRow("8, with a bind mount of the mount") << 1 << QList<Lot>{{{0}, 12, 500, "bind"}, {{0}, 12, 500}} << 8;
 }
 
 void TestBatchRun::hungMountsThreadLimits() {
     QFETCH(int, mounts);
-    QFETCH(Lot, first);
-    QFETCH(Lot, second);
+    QFETCH(QList<Lot>, lots);
     QFETCH(int, threads);
     std::vector<std::unique_ptr<TestFileSystems::HungMount>> hung;
     for (int k = 0; k < mounts; ++k) {
-        hung.push_back(std::make_unique<TestFileSystems::HungMount>());
+        hung.push_back(std::make_unique<TestFileSystems::HungMount>(false));
         if (!hung.back()->skipReason().isEmpty()) QSKIP(qPrintable(hung.back()->skipReason()));
     }
     QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
     const auto resumeAll = [&hung] {
         for (const auto& h : hung) h->resume();
     };
+    // Made while the first mount answers: a tmpfs in its folder sub, a bind mount of it.
+    const QString first = hung[0]->mountPoint();
+    QTemporaryDir bindAt;
+    const QByteArray sub = QFile::encodeName(first + QStringLiteral("/sub")), bind = QFile::encodeName(bindAt.path());
+    QVERIFY(QDir(hung[0]->source()).mkdir(QStringLiteral("sub")));
+    QVERIFY(::mount("tmpfs", sub.constData(), "tmpfs", 0, "size=1m") == 0);
+    QVERIFY(::mount(QFile::encodeName(first).constData(), bind.constData(), nullptr, MS_BIND, nullptr) == 0);
+    struct Unmount {
+        QByteArrayList at;
+        ~Unmount() {
+            for (const QByteArray& a : at) ::umount2(a.constData(), MNT_DETACH);
+        }
+    } unmount{{bind, sub}};
+    const auto place = [&](const Lot& lot, int on) {
+        const QString at = lot.via == u"sub" ? first + QStringLiteral("/sub")
+                           : lot.via == u"bind" ? bindAt.path()
+                                                : hung[std::size_t(on)]->mountPoint();
+        return QDir(at);
+    };
+    for (const Lot& lot : lots)
+        for (int k = 0; k < lot.each; ++k)
+            for (const int on : lot.mounts) {
+                const QString name = QStringLiteral("h%1.txt").arg(k);
+                ecrire((lot.via == u"sub" ? place(lot, on) : QDir(hung[std::size_t(on)]->source())).filePath(name), QByteArray("\xe9t\xe9"));
+            }
+    for (const auto& h : hung) h->stop();
+    // What the kernel held of the mounts' folders is out of date by now: a look in them asks
+    // their servers.
+    QThread::msleep(1100);
     Batch::Job job;
     job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
     QStringList all;
     int left = -1;
-    for (const Lot& lot : {first, second}) {
+    for (const Lot& lot : lots) {
         job.queue.clear();
         for (int k = 0; k < lot.each; ++k)
-            for (const int on : lot.mounts) {
-                const QString name = QStringLiteral("h%1.txt").arg(k);
-                ecrire(QDir(hung[std::size_t(on)]->source()).filePath(name), QByteArray("\xe9t\xe9"));
-                job.queue << QDir(hung[std::size_t(on)]->mountPoint()).filePath(name);
-            }
+            for (const int on : lot.mounts) job.queue << place(lot, on).filePath(QStringLiteral("h%1.txt").arg(k));
         all << job.queue;
         Running batch(job);
         QThread::msleep(ulong(lot.stopAfter));
-        batch.stop();
+        const bool stopped = batch.stopWithin(1000);
+        if (!stopped) resumeAll();
+        QVERIFY2(stopped, "the stop waited for a mount");
         QVERIFY(batch.result().alert.isEmpty());
         left = Batch::lookupThreads();
     }
@@ -876,7 +1110,8 @@ void TestBatchRun::hungMountsThreadLimits() {
     all.removeDuplicates();
     job.queue = all;
     std::atomic<bool> stop{false};
-    QVERIFY(Batch::Run(job, stop).alert.isEmpty());
+    const Batch::Result r = Batch::Run(job, stop);
+    QVERIFY2(r.alert.isEmpty(), qPrintable(r.alert.join(u" / ")));
     for (const QString& h : all) QVERIFY2(lire(h) == QByteArray("\xc3\xa9t\xc3\xa9"), qPrintable(h));
 }
 
