@@ -1,7 +1,6 @@
 #include "batch/batchlookup.h"
 
 #include <QFile>
-#include <QSet>
 #include <cerrno>
 #include <climits>
 #include <cstring>

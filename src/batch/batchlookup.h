@@ -50,8 +50,9 @@ private:
 // Test seam: the lookup threads still running, in the whole process.
 int lookupThreads();
 
-// Test seam: walks paths as a lookup thread does (the folder of the last path kept) and gives,
-// for each step, the mount point of the mount it asks, in turn. Nothing goes through the gate.
+// Test seam: walks paths as a lookup thread does (the folder of the last path kept, each step
+// through the program's gate) and gives, for each step, the mount point of the mount it asks,
+// in turn.
 class StepTrace {
 public:
     StepTrace();
