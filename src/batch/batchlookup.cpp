@@ -99,13 +99,15 @@ public:
         if (!path.startsWith('/')) return Reach::Answered;
         const qsizetype slash = path.lastIndexOf('/');
         const QByteArrayView folder = QByteArrayView(path).first(slash);
-        int links = 0;
         if (!cached_ || cachedText_ != folder) {
             cached_ = false;
-            if (!root(cache_) || !folders(cache_, names(folder.toByteArray()), links)) return outcome_;
+            cachedLinks_ = 0;
+            if (!root(cache_) || !folders(cache_, names(folder.toByteArray()), cachedLinks_)) return outcome_;
             cachedText_ = folder.toByteArray();
             cached_ = true;
         }
+        // The links on the way to the folder count, as for the system, with those after it.
+        int links = cachedLinks_;
         // The file's name, as it stands in the path (which ends with a NUL).
         return last(cache_, path.constData() + slash + 1, links);
     }
@@ -276,6 +278,7 @@ private:
     Folder root_;
     bool cached_ = false;
     QByteArray cachedText_;
+    int cachedLinks_ = 0;
     Folder cache_;
     std::uint64_t step_ = 0;
     Reach outcome_ = Reach::Answered;

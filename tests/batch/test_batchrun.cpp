@@ -497,16 +497,22 @@ void TestBatchRun::linkChains_data() {
     QTest::addColumn<int>("links");  // 0: a link to itself
     QTest::addColumn<bool>("onHungMount");  // the last link leads to a mount that does not answer
     QTest::addColumn<bool>("converted");
-    QTest::newRow("40 links") << 40 << false << true;
-    QTest::newRow("41 links") << 41 << false << false;
-    QTest::newRow("41 links, to a mount that does not answer") << 41 << true << false;
-    QTest::newRow("a loop") << 0 << false << false;
+    // The chain leads to a folder e, and the entries are l1/g.txt, a file, then l1/f.txt, a
+    // link to the file (one link more than the chain): the folder's links count with it.
+    QTest::addColumn<bool>("toFolder");
+    QTest::newRow("40 links") << 40 << false << true << false;
+    QTest::newRow("41 links") << 41 << false << false << false;
+    QTest::newRow("41 links, to a mount that does not answer") << 41 << true << false << false;
+    QTest::newRow("40 links to its folder, and the file's own, to a mount that does not answer")
+        << 40 << true << false << true;
+    QTest::newRow("a loop") << 0 << false << false << false;
 }
 
 void TestBatchRun::linkChains() {
     QFETCH(int, links);
     QFETCH(bool, onHungMount);
     QFETCH(bool, converted);
+    QFETCH(bool, toFolder);
     std::optional<TestFileSystems::HungMount> hung;
     if (onHungMount) {
         hung.emplace();
@@ -514,7 +520,8 @@ void TestBatchRun::linkChains() {
         ecrire(QDir(hung->source()).filePath(QStringLiteral("f.txt")), QByteArray("cr\xe8me"));
     }
     QTemporaryDir dir;
-    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    const QString a = dir.filePath(toFolder ? QStringLiteral("e/g.txt") : QStringLiteral("a.txt"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("e")));
     const QString file = onHungMount ? QDir(hung->mountPoint()).filePath(QStringLiteral("f.txt")) : dir.filePath(QStringLiteral("f.txt"));
     ecrire(a, QByteArray("\xe9t\xe9"));
     if (!onHungMount) ecrire(file, QByteArray("cr\xe8me"));
@@ -525,13 +532,18 @@ void TestBatchRun::linkChains() {
         QVERIFY(QFile::link(link(1), link(1)));
     } else {
         for (int k = 1; k <= links; ++k) {
-            const QString target = k == links ? file : k % 2 ? QStringLiteral("d/../l%1").arg(k + 1) : link(k + 1);
+            const QString last = toFolder ? dir.filePath(QStringLiteral("e")) : file;
+            const QString target = k == links ? last : k % 2 ? QStringLiteral("d/../l%1").arg(k + 1) : link(k + 1);
             QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link(k)).constData()) == 0);
         }
     }
     Batch::Job job;
     job.th = reglages(QStringLiteral("WindowsANSI"), QStringLiteral("UTF8"));
     job.queue = {a, link(1)};
+    if (toFolder) {
+        QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("e/f.txt"))));
+        job.queue = {link(1) + QStringLiteral("/g.txt"), link(1) + QStringLiteral("/f.txt")};
+    }
     Running batch(job);
     const bool ended = batch.endsWithin(10000);
     if (hung) hung->resume();
@@ -542,7 +554,7 @@ void TestBatchRun::linkChains() {
         QVERIFY2(r.alert.isEmpty(), qPrintable(r.alert.join(u" / ")));
         QCOMPARE(lire(file), QByteArray("cr\xc3\xa8me"));
     } else {
-        QCOMPARE(r.alert, (QStringList{Localisation::Txt_ErreurLectFich(), QStringLiteral("l1")}));
+        QCOMPARE(r.alert, (QStringList{Localisation::Txt_ErreurLectFich(), toFolder ? QStringLiteral("f.txt") : QStringLiteral("l1")}));
         QCOMPARE(r.handled, 2);
         QCOMPARE(lire(file), QByteArray("cr\xe8me"));
     }
