@@ -168,6 +168,34 @@ private:
     bool ok_ = false;
 };
 
+// Mounts a test makes in its mount namespace (root only), each unmounted (lazily, whatever
+// still uses it) when this goes, the last made first.
+class Mounts {
+public:
+    Mounts() = default;
+    Mounts(const Mounts&) = delete;
+    Mounts& operator=(const Mounts&) = delete;
+    ~Mounts() {
+        for (auto it = at_.crbegin(); it != at_.crend(); ++it) ::umount2(it->constData(), MNT_DETACH);
+    }
+    // A second mount of the folder from on the folder at (a bind mount).
+    bool bind(const QString& from, const QString& at) {
+        return add(at, ::mount(QFile::encodeName(from).constData(), QFile::encodeName(at).constData(), nullptr, MS_BIND, nullptr));
+    }
+    // A small tmpfs on the folder at.
+    bool tmpfs(const QString& at) {
+        return add(at, ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, "size=1m"));
+    }
+
+private:
+    bool add(const QString& at, int made) {
+        if (made != 0) return false;
+        at_.append(QFile::encodeName(at));
+        return true;
+    }
+    QByteArrayList at_;
+};
+
 // A FUSE file system whose server has stopped answering, as a network mount whose server is
 // gone: every request to it waits until the server goes on. It is mounted in a mount
 // namespace of this process's own, so no other program on the machine meets it. Root only.

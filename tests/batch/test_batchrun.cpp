@@ -426,15 +426,11 @@ void TestBatchRun::stepsAskTheirMounts() {
     const QString t = dir.path();
     Batch::StepTrace steps;  // before the mounts: all are made after it began
     const QByteArray tb = QFile::encodeName(t);
-    QVERIFY(::mount("tmpfs", tb.constData(), "tmpfs", 0, "size=1m") == 0);
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{tb};
+    TestFileSystems::Mounts mounts;
+    QVERIFY(mounts.tmpfs(t));
     const QDir d(t);
     for (const char* n : {"m", "n", "d", "late"}) QVERIFY(d.mkdir(QLatin1String(n)));
-    for (const char* n : {"m", "n"})
-        QVERIFY(::mount("tmpfs", QFile::encodeName(d.filePath(QLatin1String(n))).constData(), "tmpfs", 0, "size=1m") == 0);
+    for (const char* n : {"m", "n"}) QVERIFY(mounts.tmpfs(d.filePath(QLatin1String(n))));
     for (const char* n : {"a.txt", "m/h.txt", "n/h.txt"}) ecrire(d.filePath(QLatin1String(n)), "x");
     QVERIFY(QFile::link(QStringLiteral("m"), d.filePath(QStringLiteral("lm"))));
     QVERIFY(QFile::link(QStringLiteral("../n"), d.filePath(QStringLiteral("m/up"))));
@@ -463,7 +459,7 @@ void TestBatchRun::stepsAskTheirMounts() {
     QString previous;
     for (const auto& c : cases) {
         if (c.mountLate) {
-            QVERIFY(::mount("tmpfs", QFile::encodeName(d.filePath(QStringLiteral("late"))).constData(), "tmpfs", 0, "size=1m") == 0);
+            QVERIFY(mounts.tmpfs(d.filePath(QStringLiteral("late"))));
             ecrire(d.filePath(QStringLiteral("late/h.txt")), "x");
         }
         const QString path = d.filePath(QLatin1String(c.path));
@@ -483,8 +479,6 @@ void TestBatchRun::stepsAskTheirMounts() {
     QCOMPARE(absolute.size(), 2 * depth + 5);
     QCOMPARE(absolute.mid(depth, 2), (QList<QByteArray>{tb, tb}));
     QCOMPARE(absolute.mid(2 * depth + 2), (QList<QByteArray>{tb, mb, mb}));
-    ::umount2(QFile::encodeName(d.filePath(QStringLiteral("late"))).constData(), MNT_DETACH);
-    for (const char* n : {"m", "n"}) ::umount2(QFile::encodeName(d.filePath(QLatin1String(n))).constData(), MNT_DETACH);
 }
 
 // An entry reached through a chain of links is looked up as the system opens it: as many links
@@ -730,19 +724,12 @@ void TestBatchRun::hungMountAfterStop() {
     if (mountAfter >= 0)
         for (int k = 0; k < 200000; ++k) job.queue << f.filePath(QStringLiteral("l0.txt"));
     for (const QString& e : queue) job.queue << (e.startsWith(u"M/") ? m : f).path() + QLatin1Char('/') + e.mid(2);
-    const QByteArray bound = QFile::encodeName(f.filePath(QStringLiteral("m")));
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() {
-            if (!at.isEmpty()) ::umount2(at.constData(), MNT_DETACH);
-        }
-    } unmount;
+    TestFileSystems::Mounts mounts;
     for (int k = 0; k < batches; ++k) {
         Running earlier(job);
         if (mountAfter >= 0 && k == 0) {
             QThread::msleep(ulong(mountAfter));
-            QVERIFY(::mount(QFile::encodeName(m.path()).constData(), bound.constData(), nullptr, MS_BIND, nullptr) == 0);
-            unmount.at = bound;
+            QVERIFY(mounts.bind(m.path(), f.filePath(QStringLiteral("m"))));
             QThread::msleep(ulong(stopFrom - mountAfter));
         } else {
             QThread::msleep(ulong(stopFrom + k * 7 % (stopTo - stopFrom + 1)));
@@ -819,16 +806,9 @@ void TestBatchRun::onceThroughHungMount() {
     ecrire(QDir(hung.source()).filePath(QStringLiteral("h.txt")), ansi);
     QVERIFY(QFile::link(fs.path(), QDir(hung.source()).filePath(QStringLiteral("ici"))));
     QTemporaryDir second;
-    const QByteArray g = QFile::encodeName(second.path());
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() {
-            if (!at.isEmpty()) ::umount2(at.constData(), MNT_DETACH);
-        }
-    } bound;
+    TestFileSystems::Mounts mounts;
     if (queue.contains(QStringLiteral("ga"))) {
-        QVERIFY(::mount(QFile::encodeName(fs.path()).constData(), g.constData(), nullptr, MS_BIND, nullptr) == 0);
-        bound.at = g;
+        QVERIFY(mounts.bind(fs.path(), second.path()));
         QVERIFY(QFile::link(second.path(), QDir(hung.source()).filePath(QStringLiteral("lie"))));
     }
     const QString a = f.filePath(QStringLiteral("a.txt")), b = f.filePath(QStringLiteral("b.txt"));
@@ -930,16 +910,10 @@ void TestBatchRun::staleAnswers() {
     for (const QString& n : names) ecrire(f.filePath(n), ansi);
     QVERIFY(QFile::link(fs.path(), QDir(hung.source()).filePath(QStringLiteral("ici"))));
     QTemporaryDir second;
-    const QByteArray g = QFile::encodeName(second.path());
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() {
-            if (!at.isEmpty()) ::umount2(at.constData(), MNT_DETACH);
-        }
-    } bound;
-    if (meanwhile.endsWith(u"bound")) {
-        QVERIFY(::mount(QFile::encodeName(fs.path()).constData(), g.constData(), nullptr, MS_BIND, nullptr) == 0);
-        bound.at = g;
+    TestFileSystems::Mounts mounts;
+    const bool bound = meanwhile.endsWith(u"bound");
+    if (bound) {
+        QVERIFY(mounts.bind(fs.path(), second.path()));
         QVERIFY(QFile::link(second.path(), QDir(hung.source()).filePath(QStringLiteral("lie"))));
     }
     const QString a = f.filePath(QStringLiteral("a.txt"));
@@ -953,8 +927,8 @@ void TestBatchRun::staleAnswers() {
     if (!saved)
         for (const QString& n : names.mid(1)) job.queue << f.filePath(n);
     job.queue << QDir(hung.mountPoint()).filePath(saved ? QStringLiteral("ici/b.txt")
-                                                  : bound.at.isEmpty() ? QStringLiteral("ici/a.txt")
-                                                                       : QStringLiteral("lie/a.txt"));
+                                                  : bound ? QStringLiteral("lie/a.txt")
+                                                          : QStringLiteral("ici/a.txt"));
     const int idle = hung.waiting();
     if (idle < 0) QSKIP("the requests a FUSE mount waits on cannot be counted here");
     QTRY_COMPARE_WITH_TIMEOUT(Batch::lookupThreads(), 0, 10000);
@@ -1073,16 +1047,10 @@ void TestBatchRun::hungMountsThreadLimits() {
     // Made while the first mount answers: a tmpfs in its folder sub, a bind mount of it.
     const QString first = hung[0]->mountPoint();
     QTemporaryDir bindAt;
-    const QByteArray sub = QFile::encodeName(first + QStringLiteral("/sub")), bind = QFile::encodeName(bindAt.path());
     QVERIFY(QDir(hung[0]->source()).mkdir(QStringLiteral("sub")));
-    QVERIFY(::mount("tmpfs", sub.constData(), "tmpfs", 0, "size=1m") == 0);
-    QVERIFY(::mount(QFile::encodeName(first).constData(), bind.constData(), nullptr, MS_BIND, nullptr) == 0);
-    struct Unmount {
-        QByteArrayList at;
-        ~Unmount() {
-            for (const QByteArray& a : at) ::umount2(a.constData(), MNT_DETACH);
-        }
-    } unmount{{bind, sub}};
+    TestFileSystems::Mounts made;
+    QVERIFY(made.tmpfs(first + QStringLiteral("/sub")));
+    QVERIFY(made.bind(first, bindAt.path()));
     const auto place = [&](const Lot& lot, int on) {
         const QString at = lot.via == u"sub" ? first + QStringLiteral("/sub")
                            : lot.via == u"bind" ? bindAt.path()

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/mounts.h"
+#include "testfilesystems.h"
 #include "testmain.h"
 
 class TestMounts : public QObject {
@@ -86,9 +87,10 @@ private slots:
         QTemporaryDir t, g;
         const QByteArray top = QFile::encodeName(t.path()), second = QFile::encodeName(g.path());
         Plat::MountIds mounts;
-        QVERIFY(::mount("tmpfs", top.constData(), "tmpfs", 0, "size=1m") == 0);
+        TestFileSystems::Mounts made;
+        QVERIFY(made.tmpfs(t.path()));
         QVERIFY(QDir(t.path()).mkpath(QStringLiteral("sub/in")));
-        QVERIFY(::mount((top + "/sub").constData(), second.constData(), nullptr, MS_BIND, nullptr) == 0);
+        QVERIFY(made.bind(t.path() + QStringLiteral("/sub"), g.path()));
         const auto idOf = [](const QByteArray& path) {
             const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
             const int id = fd >= 0 ? Plat::MountIds::of(fd) : -1;
@@ -110,7 +112,6 @@ private slots:
         ::umount2(second.constData(), MNT_DETACH);
         QVERIFY(!mounts.find(bound, m));
         QVERIFY(mounts.server(bound) != mounts.server(direct));
-        ::umount2(top.constData(), MNT_DETACH);
     }
 
     void labelsOfTheDevices() {
