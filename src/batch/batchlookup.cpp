@@ -232,7 +232,9 @@ private:
             }
             // Its type, and whether something is mounted on it, from the lookup alone: the
             // attributes the kernel holds are enough (AT_STATX_DONT_SYNC), so that what is
-            // mounted there is not asked on at's behalf.
+            // mounted there is not asked on at's behalf. (A file system that asks its server
+            // even so, 9p without a cache, is asked here on at's behalf for what is mounted on
+            // one of at's names.)
             if (!enter(*at)) return outcome_;
             struct statx sx {};
             int r = ::statx(at->fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MNT_ID, &sx);
