@@ -1,8 +1,6 @@
 #include "batch/batchrun.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <utility>
 #include <vector>
 
